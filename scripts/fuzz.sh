@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one.
+#   fuzz.sh smoke          every target for a few seconds (CI)
+#   fuzz.sh TARGET SECONDS one target for that long
+set -euo pipefail
+cd "$(dirname "$0")/.."
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTABULON_FUZZ=ON -DTABULON_TESTS=OFF -DTABULON_BENCH=OFF -DTABULON_WERROR=ON
+run() {
+  local target=$1 seconds=$2
+  local corpus="build-fuzz/corpus/$target"
+  mkdir -p "$corpus"
+  local seeds="fuzz/seeds/$target"
+  [ -d "$seeds" ] || seeds=""
+  echo "fuzz: $target for ${seconds}s"
+  "build-fuzz/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 "$corpus" $seeds 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+if [ "${1:-smoke}" = "smoke" ]; then
+  shopt -s nullglob
+  for bin in build-fuzz/bin/fuzz_*; do run "$(basename "$bin")" 15; done
+else
+  run "$1" "${2:-600}"
+fi

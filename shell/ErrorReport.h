@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon {
+
+// The address the error report asks users to send a screenshot to.
+inline constexpr char kSupportAddress[] = "support@tabulon.example";
+
+// Texts that name each reporting procedure in its error report.
+namespace procedure_text {
+inline constexpr char kFormLoad[] = "in Slidetab2021/08/31.Form1.Form_Load ";
+inline constexpr char kAddFiles[] = "in Slidetab2021/08/31.Form1.PushButton1_Click ";
+inline constexpr char kImportRun[] = "in Slidetab2021/08/31.Form1.PushButton2_Click ";
+inline constexpr char kMoveUp[] = "in Slidetab2021/08/31.Form1.PushButton3_Click ";
+inline constexpr char kAddFolder[] = "in Slidetab2021/08/31.Form1.PushButton4_Click ";
+inline constexpr char kMoveDown[] = "in Slidetab2021/08/31.Form1.PushButton5_Click ";
+inline constexpr char kClearList[] = "in Slidetab2021/08/31.Form1.PushButton6_Click ";
+inline constexpr char kLoadSamples[] = "in Slidetab2021/08/31.Form1.PushButton9_Click ";
+inline constexpr char kFolderWalk[] = "in Corvane2021/08/31.AddFolder.GetSubDirectories2016 ";
+}  // namespace procedure_text
+
+// The title of the error report's box.
+inline constexpr char kErrorReportTitle[] = "Application Error";
+
+// The report's text: the description, CR LF, the procedure text, "at line ",
+// the step number, two CRs, and the request for a screenshot.
+QString BuildErrorMessage(const QString& description, const QString& procedureText, int step);
+
+}  // namespace tabulon

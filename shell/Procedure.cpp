@@ -1,0 +1,30 @@
+#include "shell/Procedure.h"
+
+#include <exception>
+#include <new>
+
+#include "engine/Failure.h"
+#include "shell/ErrorReport.h"
+
+namespace tabulon {
+
+QString Procedure::CurrentFailureDescription() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.description();
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Unknown failure");
+  }
+}
+
+void Procedure::ReportCurrentFailure() {
+  ++reports_;
+  ui_.errorReport(BuildErrorMessage(CurrentFailureDescription(), procedureText_, line_));
+}
+
+}  // namespace tabulon

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon {
+
+// Every setting lives under this application name and section.
+inline constexpr char kSettingsApplication[] = "Quillfen";
+inline constexpr char kSettingsSection[] = "Tabulon";
+
+// The four keys, each with the default its readers pass.
+struct SettingKey {
+  const char* name;
+  const char* defaultValue;
+};
+namespace setting {
+inline constexpr SettingKey kExtension{"Extension", "ppt*"};
+inline constexpr SettingKey kLastFolder{"LastFolder", ""};
+inline constexpr SettingKey kText1{"Text1", ""};
+inline constexpr SettingKey kSnapshot{"Snapshot", ""};
+}  // namespace setting
+
+// The per-user file that holds an application's settings:
+// $XDG_CONFIG_HOME/<application>/<application>.ini (default ~/.config).
+QString SettingsFilePath(const QString& application);
+
+// The stored text of the key, or `defaultValue` when the key was never
+// written. Never fails: a missing, damaged or unreadable store reads as empty.
+QString GetSetting(const QString& application, const QString& section, const QString& key,
+                   const QString& defaultValue);
+
+// Stores the text under the key; complete when it returns. Throws Failure
+// when the value could not be written.
+void SaveSetting(const QString& application, const QString& section, const QString& key,
+                 const QString& value);
+
+// The same two for the program's own application name and section.
+QString GetSetting(const SettingKey& key);
+void SaveSetting(const SettingKey& key, const QString& value);
+
+}  // namespace tabulon
