@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace tabulon {
+
+// What the presentation application's object model gives for one file:
+// slides in presentation order, each slide's top-level shapes in z-order
+// (back to front), and for each shape whether it has a text frame and the
+// frame's text (paragraphs separated by CR, soft line breaks as U+000B).
+struct Shape {
+  bool hasTextFrame = false;
+  QString text;
+};
+
+struct Slide {
+  std::vector<Shape> shapes;
+};
+
+struct Deck {
+  std::vector<Slide> slides;
+};
+
+// Reads the presentation at `path`, whatever its format (sniffed from its
+// bytes, not its name). Never writes to the file. Throws Failure whose
+// description names the file and says what is wrong.
+Deck ReadPresentation(const QString& path);
+
+// Compound files (legacy .ppt/.pps/.pot, and encrypted OOXML packages, which
+// are compound files too). Called by ReadPresentation for the compound-file
+// signature D0 CF 11 E0 A1 B1 1A E1.
+Deck ReadCompoundFile(const QString& path);
+
+}  // namespace tabulon

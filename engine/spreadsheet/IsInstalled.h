@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/UserInterface.h"
+
+namespace tabulon {
+
+// The start-up availability check. Starts a spreadsheet application and
+// releases it; when none can be started, shows the availability message and
+// returns false: the program must end.
+bool CheckExcel(UserInterface& ui);
+
+// True while a spreadsheet application of this process runs and has not been
+// handed over to the user.
+bool IsExcelRunning();
+
+// When one runs, asks whether to proceed; true when the run must stop.
+bool WarnIfExcelOpen(UserInterface& ui);
+
+}  // namespace tabulon

@@ -1,0 +1,23 @@
+#pragma once
+
+class QMimeData;
+
+namespace tabulon {
+
+class Form1;
+
+// "Add PowerPoint File(s)".
+void PushButton1_Click(Form1& form);
+// "Add All File(s) In Folder".
+void PushButton4_Click(Form1& form);
+// "Load Sample/Example Files".
+void PushButton9_Click(Form1& form);
+// Records the sample decks beside the program in the setting "Snapshot".
+// Throws Failure; the load step reports it.
+void BuildSampleList();
+// Whether a drag hovering over the file list may be dropped there.
+bool ListView1_OLEDragOver(const QMimeData* data);
+// Adds the dropped files and folders to the file list.
+void ListView1_OLEDragDrop(Form1& form, const QMimeData* data);
+
+}  // namespace tabulon
