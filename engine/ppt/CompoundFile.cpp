@@ -4,7 +4,8 @@
 namespace tabulon {
 
 Deck ReadCompoundFile(const QString& path) {
-  throw Failure(QStringLiteral("%1 is a PowerPoint 97-2003 file, which cannot be read yet.").arg(path));
+  throw Failure(
+      QStringLiteral("%1 is a PowerPoint 97-2003 file, which cannot be read yet.").arg(path));
 }
 
 }  // namespace tabulon

@@ -2,8 +2,14 @@
 
 namespace tabulon {
 
-bool CheckExcel(UserInterface&) { return true; }
-bool IsExcelRunning() { return false; }
-bool WarnIfExcelOpen(UserInterface&) { return false; }
+bool CheckExcel(UserInterface&) {
+  return true;
+}
+bool IsExcelRunning() {
+  return false;
+}
+bool WarnIfExcelOpen(UserInterface&) {
+  return false;
+}
 
 }  // namespace tabulon
