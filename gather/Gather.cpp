@@ -1,14 +1,152 @@
 #include "gather/Gather.h"
 
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QUrl>
+
+#include "gather/AddFolder.h"
+#include "gather/Samples.h"
+#include "shell/ErrorReport.h"
+#include "shell/Procedure.h"
+#include "shell/Settings.h"
+#include "window/Form1.h"
+
 namespace tabulon {
 
-void PushButton1_Click(Form1&) {}
-void PushButton4_Click(Form1&) {}
-void PushButton9_Click(Form1&) {}
-void BuildSampleList() {}
-bool ListView1_OLEDragOver(const QMimeData*) {
+namespace {
+
+const QString kAddFilesTitle =
+    QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files");
+const QString kExtensionPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)");
+const QString kFolderTitle = QStringLiteral("Please select folder:");
+const QString kOpenSamplesQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so "
+    "that you can view them before working with them)?");
+
+FolderShower& folderShower() {
+  static FolderShower shower;
+  return shower;
+}
+
+void ShowFolder(const QString& folder) {
+  if (folderShower()) {
+    folderShower()(folder);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// The local paths a drag carries, in order.
+QStringList LocalPaths(const QMimeData* data) {
+  QStringList paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void SetFolderShower(FolderShower shower) {
+  folderShower() = std::move(shower);
+}
+
+void PushButton1_Click(Form1& form) {
+  Procedure procedure(form.dialogs(), QLatin1String(procedure_text::kAddFiles));
+  QStringList chosen;
+  procedure.Assign(100, chosen, [&] {
+    return form.dialogs().getOpenFileNames(
+        kAddFilesTitle,
+        {QStringLiteral("PowerPoint Files (*.ppt*)"), QStringLiteral("All Files (*)")});
+  });
+  if (!procedure.Test(102, [&] { return !chosen.isEmpty(); })) return;
+  if (procedure.Test(104, [&] { return chosen.size() == 1; })) {
+    procedure.Step(106, [&] { form.AddPath(chosen.first()); });
+    return;
+  }
+  for (const QString& path : std::as_const(chosen)) {
+    procedure.Step(108, [&] { form.AddPath(NormalizePath(path)); });
+  }
+}
+
+void PushButton4_Click(Form1& form) {
+  Dialogs& dialogs = form.dialogs();
+  Procedure procedure(dialogs, QLatin1String(procedure_text::kAddFolder));
+  QString extension;
+  procedure.Step(100, [&] {
+    extension =
+        dialogs
+            .getText(dialogs.applicationTitle(), kExtensionPrompt, GetSetting(setting::kExtension))
+            .value_or(QString());
+  });
+  if (!procedure.Test(102, [&] { return !extension.isEmpty(); })) return;
+  procedure.Step(104, [&] { SaveSetting(setting::kExtension, extension); });
+  QString folder;
+  procedure.Assign(106, folder, [&] {
+    return dialogs.getExistingDirectory(kFolderTitle, GetSetting(setting::kLastFolder));
+  });
+  if (!procedure.Test(108, [&] { return !folder.isEmpty(); })) return;
+  procedure.Step(333, [&] { SaveSetting(setting::kLastFolder, folder); });
+  procedure.Step(334, [&] { form.setBusy(true); });
+
+  QStringList folders;
+  procedure.Step(110, [&] { folders = {folder + u'/'}; });
+  procedure.Step(112, [&] { GetSubDirectories2016(folders, true, dialogs); });
+  const QString pattern = FolderSearchPattern(extension);
+  for (const QString& entry : std::as_const(folders)) {
+    QStringList paths;
+    procedure.Assign(114, paths, [&] { return FolderEntryFiles(entry, pattern); });
+    for (const QString& path : std::as_const(paths)) {
+      procedure.Step(116, [&] { form.AddPath(path); });
+    }
+  }
+  procedure.Step(132, [&] { form.setBusy(false); });
+}
+
+bool IsInList(const Form1& form, const QString& path) {
+  const int count = form.count();
+  for (int position = 1; position <= count; ++position) {
+    if (form.entryText(position) == path) return true;
+  }
   return false;
 }
-void ListView1_OLEDragDrop(Form1&, const QMimeData*) {}
+
+void LoadSampleFiles(Form1& form) {
+  Dialogs& dialogs = form.dialogs();
+  for (const QString& path : RecordedSamples(&dialogs)) {
+    if (FileExists(path) && !IsInList(form, path)) form.AddPath(path);
+  }
+  if (dialogs.askYesNo(dialogs.applicationTitle(), kOpenSamplesQuestion)) {
+    ShowFolder(SamplesFolder(Form1::programFolder()));
+  }
+}
+
+void PushButton9_Click(Form1& form) {
+  Procedure procedure(form.dialogs(), QLatin1String(procedure_text::kLoadSamples));
+  // One numbered line: a failure ends the load.
+  procedure.Step(100, [&] { LoadSampleFiles(form); });
+}
+
+void BuildSampleList() {
+  BuildSampleList(Form1::programFolder());
+}
+
+bool ListView1_OLEDragOver(const QMimeData* data) {
+  return !LocalPaths(data).isEmpty();
+}
+
+void ListView1_OLEDragDrop(Form1& form, const QMimeData* data) {
+  for (const QString& path : LocalPaths(data)) {
+    if (!IsFolder(path)) {
+      form.AddPath(path);
+      continue;
+    }
+    ExpandFolder(path, QStringLiteral("*.*"), form.dialogs(),
+                 [&](const QString& file) { form.AddPath(file); });
+  }
+}
 
 }  // namespace tabulon

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QMimeData;
 
 namespace tabulon {
@@ -19,5 +22,17 @@ void BuildSampleList();
 bool ListView1_OLEDragOver(const QMimeData* data);
 // Adds the dropped files and folders to the file list.
 void ListView1_OLEDragDrop(Form1& form, const QMimeData* data);
+
+// Adds the recorded samples that exist and are not yet in the list, then
+// offers to show the samples folder.
+void LoadSampleFiles(Form1& form);
+// Whether some entry of the list is exactly `path` (case-sensitive).
+bool IsInList(const Form1& form, const QString& path);
+
+// Shows a folder in the desktop's file manager. Replaceable so that tests
+// see the request instead of a file manager; an empty function restores the
+// desktop's.
+using FolderShower = std::function<void(const QString& folder)>;
+void SetFolderShower(FolderShower shower);
 
 }  // namespace tabulon

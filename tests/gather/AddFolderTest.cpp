@@ -1,0 +1,347 @@
+#include "gather/AddFolder.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "TempTree.h"
+#include "shell/ErrorReport.h"
+#include "support/RecordingUi.h"
+
+namespace tabulon {
+namespace {
+
+using test::RecordingUi;
+using test::TempTree;
+
+QStringList Relative(const QStringList& paths, const QString& root) {
+  QStringList out;
+  for (const QString& p : paths) out << (p.startsWith(root + u'/') ? p.mid(root.size() + 1) : p);
+  return out;
+}
+
+TEST(NormalizePath, CleansDoubledSeparators) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"/a/b.ppt", "/a/b.ppt"},
+      {"//x", "/x"},
+      {"////x//y", "/x/y"},
+      {"a//b", "a/b"},
+      {"a///b", "a//b"},
+      {"a////b", "a//b"},
+      {"/a/b//", "/a/b/"},
+      {"", ""},
+      {"/", "/"},
+      {"//Ünï//çødé.pptx", "/Ünï/çødé.pptx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NormalizePath(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+  }
+}
+
+TEST(MatchesPattern, WildcardsIgnoreCase) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.ppt*", "talk.ppt", true},
+      {"*.ppt*", "talk.PPTX", true},
+      {"*.ppt*", "Talk.pptm", true},
+      {"*.ppt*", "talk.pdf", false},
+      {"*.ppt*", "talk.doc", false},
+      {"*.ppt*", "pptx", false},
+      {"*.*", "README", true},
+      {"*.*", ".hidden", true},
+      {"*.*", "a.b.c", true},
+      {"*.txt", "notes.TXT", true},
+      {"*.txt", "notes.txt.bak", false},
+      {"*.txt", "txt", false},
+      {"*.?pt", "a.ppt", true},
+      {"*.?pt", "a.pt", false},
+      {"*.ÄB", "x.äb", true},
+      {"*.odp", "Σχέδιο.ODP", true},
+      {"*.p?t*", "a.😀.pot", true},
+      {"*.*x", "abc", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)), c.match)
+        << c.pattern << " ~ " << c.name;
+  }
+}
+
+TEST(ListingOrder, CaseInsensitiveWithNumbersByValue) {
+  QStringList names = {"deck 10.pptx", "Deck 2.pptx", "b",    "A",  "deck 2.pptx",
+                       "a1",           "a01",         "a002", "_x", "Zeta",
+                       "ärger",        "deck 1.pptx", "10",   "9",  "a"};
+  SortInListingOrder(names);
+  const QStringList expected = {"9",           "10",          "_x",           "A",    "a",
+                                "a01",         "a1",          "a002",         "b",    "deck 1.pptx",
+                                "Deck 2.pptx", "deck 2.pptx", "deck 10.pptx", "Zeta", "ärger"};
+  EXPECT_EQ(names, expected);
+  // A total order: equal only for equal names.
+  EXPECT_NE(CompareListingOrder(u"A", u"a"), 0);
+  EXPECT_EQ(CompareListingOrder(u"x", u"x"), 0);
+}
+
+TEST(HasUnsafeChars, ControlCharactersAndBadUtf8) {
+  const struct {
+    QByteArray name;
+    bool unsafe;
+  } cases[] = {
+      {"plain", false},
+      {"what?", false},
+      {"Grüße", false},
+      {"日本語", false},
+      {QByteArray("tab\there"), true},
+      {QByteArray("new\nline"), true},
+      {QByteArray("del\x7f"), true},
+      {QByteArray("c1\xc2\x85"), true},       // U+0085, a C1 control
+      {QByteArray("latin1\xe9"), true},       // not UTF-8
+      {QByteArray("over\xc0\xaf"), true},     // overlong
+      {QByteArray("cut\xe6\x97"), true},      // truncated sequence
+      {QByteArray("sur\xed\xa0\x80"), true},  // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasUnsafeChars(c.name), c.unsafe) << c.name.toHex().data();
+}
+
+TEST(FileChecks, FilesFoldersLinksAndMissingPaths) {
+  TempTree tree;
+  tree.file("f.ppt");
+  tree.folder("d");
+  tree.link("to-file", tree.path("f.ppt"));
+  tree.link("to-folder", tree.path("d"));
+  tree.link("dangling", tree.path("gone"));
+  const struct {
+    const char* name;
+    bool exists, folder, openable;
+  } cases[] = {
+      {"f.ppt", true, false, true},      {"d", true, true, false},
+      {"to-file", true, false, true},    {"to-folder", true, true, false},
+      {"dangling", false, false, false}, {"missing", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const QString path = tree.path(QString::fromUtf8(c.name));
+    EXPECT_EQ(FileExists(path), c.exists) << c.name;
+    EXPECT_EQ(IsFolder(path), c.folder) << c.name;
+    EXPECT_EQ(IsOpenableFile(path), c.openable) << c.name;
+  }
+  EXPECT_FALSE(FileExists(QString()));
+  EXPECT_FALSE(IsOpenableFile(QString()));
+}
+
+TEST(GetFilesInFolder, MatchingFilesInListingOrderWithHiddenOnes) {
+  TempTree tree;
+  for (const char* name : {"Deck 10.pptx", "deck 2.PPT", "notes.txt", ".hidden.ppt", "~$lock.pptx",
+                           "sub.ppt/inner.ppt"}) {
+    tree.file(QString::fromUtf8(name));
+  }
+  tree.link("dangling.ppt", tree.path("nowhere"));
+  EXPECT_EQ(GetFilesInFolder(tree.root(), "*.ppt*"),
+            QStringList({".hidden.ppt", "deck 2.PPT", "Deck 10.pptx", "~$lock.pptx"}));
+  EXPECT_EQ(GetFilesInFolder(tree.root() + u'/', "*.txt"), QStringList({"notes.txt"}));
+  EXPECT_TRUE(GetFilesInFolder(tree.path("missing"), "*.*").isEmpty());
+}
+
+TEST(ExpandFolder, BreadthFirstAndLeavesOutLockAndHiddenFiles) {
+  TempTree tree;
+  for (const char* name :
+       {"A/a.ppt", "A/notes.doc", "A/~$a.pptx", "A/.~lock.a.pptx#", "A/.secret.ppt", "A/B/b.pptx",
+        "A/B/D/d.pptm", "A/C/c.PPT", "A/C/report.pdf", "A/.git/g.ppt"}) {
+    tree.file(QString::fromUtf8(name));
+  }
+  RecordingUi ui;
+  const QString root = tree.path("A");
+  EXPECT_EQ(Relative(ExpandFolder(root, FolderSearchPattern("ppt*"), ui), root),
+            QStringList({"a.ppt", ".git/g.ppt", "B/b.pptx", "C/c.PPT", "B/D/d.pptm"}));
+  EXPECT_EQ(Relative(ExpandFolder(root, FolderSearchPattern("*"), ui), root),
+            QStringList({"a.ppt", "notes.doc", ".git/g.ppt", "B/b.pptx", "C/c.PPT", "C/report.pdf",
+                         "B/D/d.pptm"}));
+  EXPECT_EQ(Relative(ExpandFolder(root, FolderSearchPattern("doc"), ui), root),
+            QStringList({"notes.doc"}));
+  EXPECT_TRUE(ui.reports.isEmpty());
+  EXPECT_TRUE(ui.messages.isEmpty());
+  // Events run during the walk: per folder and per subfolder seen.
+  EXPECT_GE(ui.pumps, 15);
+  // A folder given with a trailing separator gives the same clean paths.
+  EXPECT_EQ(ExpandFolder(root + u'/', "*.pptm", ui), QStringList({root + "/B/D/d.pptm"}));
+}
+
+TEST(GetSubDirectories2016, LinkLoopsEndAndEachFolderIsWalkedOnce) {
+  TempTree tree;
+  tree.file("top/x.ppt");
+  tree.file("top/a/y.ppt");
+  tree.file("top/b/deep/z.ppt");
+  tree.link("top/a/loop", tree.path("top"));
+  tree.link("top/a/self", ".");
+  tree.link("top/a/to-deep", tree.path("top/b/deep"));
+  tree.link("top/b/deep/up", "../..");
+  tree.file("outside/o.ppt");
+  tree.link("top/b/out", tree.path("outside"));
+
+  QStringList folders{tree.path("top") + u'/'};
+  RecordingUi ui;
+  GetSubDirectories2016(folders, true, ui);
+  // The link to "deep" is met first (level 2 under "a"), so the folder is
+  // walked there and not again under "b"; loops back up are not walked.
+  EXPECT_EQ(Relative(folders, tree.root()),
+            QStringList({"top/", "top/a/", "top/b/", "top/a/to-deep/", "top/b/out/"}));
+  EXPECT_EQ(Relative(ExpandFolder(tree.path("top"), "*.*", ui), tree.root()),
+            QStringList({"top/x.ppt", "top/a/y.ppt", "top/a/to-deep/z.ppt", "top/b/out/o.ppt"}));
+  EXPECT_TRUE(ui.reports.isEmpty());
+}
+
+TEST(GetSubDirectories2016, UnsafeAndOverlongNamesAreNotWalked) {
+  TempTree tree;
+  tree.file("r/ok/1.ppt");
+  tree.rawFolder("r", QByteArray("ctl\x01name"));
+  tree.rawFile("r/ctl\x01name", "2.ppt");
+  tree.rawFolder("r", QByteArray("bad\xff"));
+  tree.rawFile("r", QByteArray("bad\xff") + "/3.ppt");
+  tree.file("r/what?/4.ppt");
+  tree.rawFile("r", QByteArray("tab\tfile.ppt"));   // files may hold control characters
+  tree.rawFile("r", QByteArray("latin1\xe9.ppt"));  // not UTF-8: cannot be a path of the list
+  const QString longest(254, u'n');
+  const QString tooLong(255, u'n');
+  tree.file("r/" + longest + "/5.ppt");
+  tree.file("r/" + tooLong + "/6.ppt");
+  RecordingUi ui;
+  EXPECT_EQ(Relative(ExpandFolder(tree.path("r"), "*.ppt", ui), tree.path("r")),
+            QStringList({QString::fromUtf8("tab\tfile.ppt"), longest + "/5.ppt", "ok/1.ppt",
+                         "what?/4.ppt"}));
+}
+
+TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
+  TempTree tree;
+  // Nest folders until the path passes the limit; the walk stops short of it
+  // without failing, and every reachable file is found.
+  QString relative = "deep";
+  tree.file(relative + "/f.ppt");
+  while ((tree.path(relative)).toUtf8().size() < kMaxFolderPathBytes + 200) {
+    relative += "/" + QString(200, u'd');
+    if (mkdir(tree.path(relative).toUtf8().constData(), 0755) != 0) break;
+  }
+  RecordingUi ui;
+  QStringList folders{tree.path("deep") + u'/'};
+  GetSubDirectories2016(folders, true, ui);
+  for (const QString& folder : folders)
+    EXPECT_LT(folder.toUtf8().size(), kMaxFolderPathBytes + 201);
+  EXPECT_GT(folders.size(), 10);
+  EXPECT_EQ(ExpandFolder(tree.path("deep"), "*.ppt", ui), QStringList({tree.path("deep/f.ppt")}));
+  EXPECT_TRUE(ui.reports.isEmpty());
+}
+
+// Runs `work` as the user "nobody" in a child process when this process is
+// root (root reads every folder whatever its mode) and returns what it wrote.
+std::optional<QByteArray> RunUnprivileged(const std::function<QByteArray()>& work) {
+  if (geteuid() != 0) return work();
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) return std::nullopt;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0 ||
+        setuid(0) == 0) {
+      _exit(3);
+    }
+    const QByteArray out = work();
+    if (write(pipeFds[1], out.constData(), size_t(out.size())) != out.size()) _exit(4);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  QByteArray out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
+  // A tree the unprivileged user can reach: the test's own temporary folder
+  // is private to this user.
+  TempTree tree(QStringLiteral("/tmp"));
+  chmod(tree.root().toUtf8().constData(), 0755);
+  for (const char* name : {"a.ppt", "closed/x.ppt", "closed/sub/y.ppt", "nolist/z.ppt",
+                           "nosearch/w.ppt", "nosearch/in/v.ppt", "open/b.ppt", "open/c/d.ppt"}) {
+    tree.file(QString::fromUtf8(name));
+  }
+  chmod(tree.path("closed").toUtf8().constData(), 0);       // neither listed nor entered
+  chmod(tree.path("nolist").toUtf8().constData(), 0711);    // entered, not listed
+  chmod(tree.path("nosearch").toUtf8().constData(), 0744);  // listed, not entered
+  const auto out = RunUnprivileged([&] {
+    RecordingUi ui;
+    const QStringList paths = ExpandFolder(tree.root(), "*.ppt", ui);
+    return (Relative(paths, tree.root()) +
+            QStringList{"reports:" + QString::number(ui.reports.size() + ui.messages.size())})
+        .join(u'\n')
+        .toUtf8();
+  });
+  chmod(tree.path("closed").toUtf8().constData(), 0755);
+  chmod(tree.path("nolist").toUtf8().constData(), 0755);
+  chmod(tree.path("nosearch").toUtf8().constData(), 0755);
+  ASSERT_TRUE(out.has_value()) << "cannot run the walk as an unprivileged user";
+  EXPECT_EQ(QString::fromUtf8(*out), "a.ppt\nopen/b.ppt\nopen/c/d.ppt\nreports:0");
+}
+
+// A user interface whose event pump runs a hook: the window's events can
+// change the tree while the walk goes on.
+class HookUi : public RecordingUi {
+ public:
+  void processEvents() override {
+    RecordingUi::processEvents();
+    if (hook) hook(pumps);
+  }
+  std::function<void(int)> hook;
+};
+
+TEST(GetSubDirectories2016, AFolderThatVanishesDuringTheWalkIsReported) {
+  TempTree tree;
+  tree.file("top/t.ppt");
+  tree.folder("top/gone");
+  tree.file("top/stays/s.ppt");
+  HookUi ui;
+  // Pumps: "top" itself, its two subfolders, then "gone" as it is walked:
+  // it vanishes between the folder test and the walkable test.
+  ui.hook = [&](int pump) {
+    if (pump == 4) QDir(tree.path("top/gone")).removeRecursively();
+  };
+  EXPECT_EQ(Relative(ExpandFolder(tree.path("top"), "*.ppt", ui), tree.path("top")),
+            QStringList({"t.ppt", "stays/s.ppt"}));
+  ASSERT_EQ(ui.reports.size(), 1);
+  EXPECT_TRUE(ui.reports[0].startsWith("Cannot examine the folder " + tree.path("top/gone/")))
+      << ui.reports[0].toStdString();
+  EXPECT_TRUE(ui.reports[0].contains(QString(procedure_text::kFolderWalk) + "at line 106"));
+}
+
+TEST(GetSubDirectories2016, RootFolderPathsHaveOneLeadingSeparator) {
+  TempTree tree;
+  tree.file("r.ppt");
+  // "/" is held as "//": its first level keeps the doubled separator ...
+  QStringList folders{"//"};
+  RecordingUi ui;
+  GetSubDirectories2016(folders, false, ui);
+  const QString top = tree.root().section(u'/', 1, 1);
+  EXPECT_EQ(folders.first(), "//");
+  EXPECT_TRUE(folders.contains("//" + top + "/"));
+  // ... and the paths built from such entries are cleaned.
+  EXPECT_EQ(FolderEntryFiles("/" + tree.root() + "/", "*.ppt"), QStringList({tree.path("r.ppt")}));
+  EXPECT_EQ(NormalizePath(QStringLiteral("//") + QStringLiteral("/") + "x.ppt"), "/x.ppt");
+}
+
+}  // namespace
+}  // namespace tabulon

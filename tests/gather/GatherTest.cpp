@@ -1,0 +1,235 @@
+#include "gather/Gather.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "TempTree.h"
+#include "gather/Samples.h"
+#include "shell/ErrorReport.h"
+#include "shell/Settings.h"
+#include "window/Form1.h"
+
+namespace tabulon {
+namespace {
+
+using test::TempTree;
+
+class GatherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dialogs::setScripted(true);
+    form.dialogs().setApplicationTitle("Tabulon");
+  }
+  void TearDown() override {
+    Dialogs::setScripted(false);
+    SetFolderShower({});
+  }
+  QStringList entries() const {
+    QStringList out;
+    for (int i = 1; i <= form.count(); ++i) out << form.entryText(i);
+    return out;
+  }
+  Form1 form;
+};
+
+TEST_F(GatherTest, AddFilesDialog) {
+  // One chosen path is added as returned; several are cleaned; cancel adds
+  // nothing; nothing checks for duplicates or existence.
+  Dialogs::queueAnswer(QStringList{"/data//one.ppt"});
+  PushButton1_Click(form);
+  Dialogs::queueAnswer(QStringList{"/data//two.PPTX", "//three.odp", "/data/one.ppt"});
+  PushButton1_Click(form);
+  Dialogs::queueAnswer(QVariant());
+  PushButton1_Click(form);
+  EXPECT_EQ(entries(),
+            QStringList({"/data//one.ppt", "/data/two.PPTX", "/three.odp", "/data/one.ppt"}));
+  const auto shown = Dialogs::takeShown();
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_EQ(shown[0].kind, Dialogs::Kind::OpenFiles);
+  EXPECT_EQ(shown[0].title, "Add File(s) - Use Ctrl & Shift to select multiple files");
+  EXPECT_EQ(shown[0].defaultText, "PowerPoint Files (*.ppt*);;All Files (*)");
+}
+
+TEST_F(GatherTest, FolderImportFlowAndSettings) {
+  TempTree tree;
+  for (const char* name : {"A/a.ppt", "A/x.txt", "A/B/b.pptx", "A/C/c.txt", "A/B/D/d.PPT",
+                           "A/~$a.pptx", "A/.hidden.ppt"}) {
+    tree.file(QString::fromUtf8(name));
+  }
+  // First press: the stored defaults, then an empty answer stores nothing.
+  Dialogs::queueAnswer(QString());
+  PushButton4_Click(form);
+  // Second: "txt" is stored before the folder browser, which is cancelled.
+  Dialogs::queueAnswer(QString("txt"));
+  Dialogs::queueAnswer(QVariant());
+  PushButton4_Click(form);
+  EXPECT_EQ(GetSetting(setting::kExtension), "txt");
+  EXPECT_EQ(GetSetting(setting::kLastFolder), "");
+  EXPECT_EQ(form.count(), 0);
+
+  // Third: the whole import, with the window busy and answering events.
+  QList<bool> busyDuringScan;
+  QTimer::singleShot(0, &form, [&] { busyDuringScan << form.isBusy(); });
+  Dialogs::queueAnswer(QString("ppt*"));
+  Dialogs::queueAnswer(tree.path("A"));
+  PushButton4_Click(form);
+  const QString a = tree.path("A");
+  EXPECT_EQ(entries(), QStringList({a + "/a.ppt", a + "/B/b.pptx", a + "/B/D/d.PPT"}));
+  EXPECT_EQ(busyDuringScan, QList<bool>({true}));
+  EXPECT_FALSE(form.isBusy());
+  EXPECT_EQ(GetSetting(setting::kLastFolder), a);
+
+  // Fourth: the same folder again adds every file again.
+  Dialogs::queueAnswer(QString("*"));
+  Dialogs::queueAnswer(a);
+  PushButton4_Click(form);
+  EXPECT_EQ(form.count(), 3 + 5);
+
+  const auto shown = Dialogs::takeShown();
+  ASSERT_EQ(shown.size(), 7);
+  const QString prompt =
+      "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+      "files, etc.)";
+  const struct {
+    Dialogs::Kind kind;
+    QString title, text, defaultText;
+  } expected[] = {
+      {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
+      {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
+      {Dialogs::Kind::Folder, "Please select folder:", "", ""},
+      {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "txt"},
+      {Dialogs::Kind::Folder, "Please select folder:", "", ""},
+      {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
+      {Dialogs::Kind::Folder, "Please select folder:", "", a},
+  };
+  for (int i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(shown[i].title, expected[i].title) << i;
+    EXPECT_EQ(shown[i].text, expected[i].text) << i;
+    EXPECT_EQ(shown[i].defaultText, expected[i].defaultText) << i;
+  }
+}
+
+TEST_F(GatherTest, FolderImportReportsAFailedSettingAndGoesOn) {
+  TempTree tree;
+  tree.file("A/a.ppt");
+  // A settings folder that is a file: every write fails.
+  const QString store = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quillfen";
+  QDir(store).removeRecursively();
+  TempTree::fileBytes(store.toUtf8());
+  Dialogs::queueAnswer(QString("ppt"));
+  Dialogs::queueAnswer(tree.path("A"));
+  PushButton4_Click(form);
+  QFile::remove(store);
+  EXPECT_EQ(entries(), QStringList({tree.path("A/a.ppt")}));
+  EXPECT_FALSE(form.isBusy());
+  QStringList lines;
+  for (const auto& box : Dialogs::takeShown()) {
+    if (box.kind == Dialogs::Kind::ErrorReport) lines << box.text.section("\r\n", 1, 1);
+  }
+  const QString procedure = procedure_text::kAddFolder;
+  EXPECT_EQ(lines, QStringList({procedure + "at line 104\r\rPlease email screenshot of this "
+                                            "message to support@tabulon.example",
+                                procedure + "at line 333\r\rPlease email screenshot of this "
+                                            "message to support@tabulon.example"}));
+}
+
+std::unique_ptr<QMimeData> UrlData(const QStringList& paths, const QString& text = {}) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  if (!urls.isEmpty()) data->setUrls(urls);
+  if (!text.isEmpty()) data->setText(text);
+  return data;
+}
+
+TEST_F(GatherTest, DropsOfFilesAndFolders) {
+  TempTree tree;
+  for (const char* name : {"F/talk.pptx", "F/notes.txt", "F/~$talk.pptx", "F/.hidden",
+                           "F/sub/more.ppt", "G/g.odp", "empty/.keep", "loose.xlsx"}) {
+    tree.file(QString::fromUtf8(name));
+  }
+  const QString missing = tree.path("not/there.doc");
+  const auto data = UrlData({tree.path("loose.xlsx"), tree.path("F"), missing, tree.path("G"),
+                             tree.path("empty"), tree.path("loose.xlsx")});
+  const QPoint where(10, 10);
+  QDragEnterEvent enter(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(ListView1_OLEDragOver(enter.mimeData()));
+  QDropEvent drop(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  ListView1_OLEDragDrop(form, drop.mimeData());
+  EXPECT_EQ(entries(), QStringList({tree.path("loose.xlsx"), tree.path("F/notes.txt"),
+                                    tree.path("F/talk.pptx"), tree.path("F/sub/more.ppt"), missing,
+                                    tree.path("G/g.odp"), tree.path("loose.xlsx")}));
+  EXPECT_TRUE(Dialogs::takeShown().isEmpty());
+
+  // Text, or links that are not local files, cannot be dropped.
+  const auto text = UrlData({}, "some text");
+  EXPECT_FALSE(ListView1_OLEDragOver(text.get()));
+  QMimeData web;
+  web.setUrls({QUrl("https://example.org/deck.pptx")});
+  EXPECT_FALSE(ListView1_OLEDragOver(&web));
+  EXPECT_FALSE(ListView1_OLEDragOver(nullptr));
+}
+
+class SamplesTest : public GatherTest {
+ protected:
+  void SetUp() override {
+    GatherTest::SetUp();
+    SetFolderShower([this](const QString& folder) { shownFolders << folder; });
+  }
+  QStringList shownFolders;
+};
+
+TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
+  TempTree tree;
+  const QStringList paths = {tree.path("Ünïcode déck.pptx"), tree.path("gone.ppt"),
+                             tree.path("two.odp"), tree.path("Two.odp")};
+  for (const QString& p : paths) TempTree::fileBytes(p.toUtf8());
+  QFile::remove(tree.path("gone.ppt"));
+  SaveSetting(setting::kSnapshot, ScrambleText(paths.join(u'|'), kScrambleKey));
+  form.AddPath(tree.path("two.odp"));
+
+  Dialogs::queueAnswer(true);
+  PushButton9_Click(form);
+  EXPECT_EQ(entries(), QStringList({tree.path("two.odp"), tree.path("Ünïcode déck.pptx"),
+                                    tree.path("Two.odp")}));
+  EXPECT_EQ(shownFolders, QStringList({Form1::programFolder() + "/Samples"}));
+  // Again: nothing new, the same question; No shows nothing.
+  Dialogs::queueAnswer(false);
+  PushButton9_Click(form);
+  EXPECT_EQ(form.count(), 3);
+  EXPECT_EQ(shownFolders.size(), 1);
+  const auto shown = Dialogs::takeShown();
+  ASSERT_EQ(shown.size(), 2);
+  for (const auto& box : shown) {
+    EXPECT_EQ(box.kind, Dialogs::Kind::YesNo);
+    EXPECT_EQ(box.title, "Tabulon");
+    EXPECT_EQ(box.text,
+              "Would you like this software to open the folder where these sample files are "
+              "stored (so that you can view them before working with them)?");
+  }
+}
+
+TEST_F(SamplesTest, AFailedLoadIsReportedAndEnds) {
+  SaveSetting(setting::kSnapshot, QString(kMaxScrambledBytes + 1, u'x'));
+  PushButton9_Click(form);
+  const auto shown = Dialogs::takeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].kind, Dialogs::Kind::ErrorReport);
+  EXPECT_TRUE(shown[0].text.contains(QString(procedure_text::kLoadSamples) + "at line 100"));
+  EXPECT_TRUE(shown[0].text.startsWith("Overflow"));
+  EXPECT_EQ(form.count(), 0);
+  EXPECT_TRUE(shownFolders.isEmpty());
+}
+
+}  // namespace
+}  // namespace tabulon
