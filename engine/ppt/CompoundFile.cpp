@@ -1,11 +1,108 @@
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
 #include "engine/Failure.h"
+#include "engine/ppt/Cfb.h"
+#include "engine/ppt/PowerPoint.h"
+#include "engine/ppt/ReadError.h"
 #include "engine/presentation/Deck.h"
 
 namespace tabulon {
 
+namespace ppt {
+
+namespace {
+
+// Larger compound files are refused rather than read into memory.
+constexpr qint64 kMaxFileSize = qint64{1} << 30;
+
+std::mutex clockMutex;
+std::function<QDate()> clockFunction;
+
+QDate Today() {
+  std::lock_guard lock(clockMutex);
+  return clockFunction ? clockFunction() : QDate::currentDate();
+}
+
+QString Describe(const QString& name, const ReadError& error) {
+  switch (error.problem) {
+    case Problem::PasswordProtected:
+      return QStringLiteral("The presentation %1 is password-protected and cannot be read.")
+          .arg(name);
+    case Problem::PowerPoint95:
+      return QStringLiteral(
+                 "The presentation %1 was saved by PowerPoint 95 or older, which is not supported.")
+          .arg(name);
+    case Problem::NotAPresentation:
+      return QStringLiteral(
+                 "The file %1 is not a presentation: it is a compound file that holds no "
+                 "PowerPoint document.")
+          .arg(name);
+    case Problem::Damaged:
+      break;
+  }
+  return QStringLiteral("The file %1 is damaged: %2.").arg(name, error.detail);
+}
+
+Deck ReadContainer(QByteArrayView bytes, QDate today) {
+  const CompoundFile file(bytes);
+  const int root = CompoundFile::kRoot;
+  // An encrypted Office Open XML package is a compound file too.
+  if (file.isStream(file.find(root, u"EncryptionInfo")) &&
+      file.isStream(file.find(root, u"EncryptedPackage"))) {
+    throw ReadError{Problem::PasswordProtected, {}};
+  }
+  // Files saved for both PowerPoint 95 and 97 keep the 97 streams in a
+  // storage of their own.
+  int storage = root;
+  const int dual = file.find(root, u"PP97_DUALSTORAGE");
+  if (file.isStorage(dual) && file.isStream(file.find(dual, u"PowerPoint Document"))) {
+    storage = dual;
+  }
+  const int document = file.find(storage, u"PowerPoint Document");
+  if (!file.isStream(document)) {
+    if (file.find(root, u"PP40") >= 0) throw ReadError{Problem::PowerPoint95, {}};
+    throw ReadError{Problem::NotAPresentation, {}};
+  }
+  int currentUser = file.find(storage, u"Current User");
+  if (!file.isStream(currentUser)) currentUser = file.find(root, u"Current User");
+  if (!file.isStream(currentUser)) Damaged(QStringLiteral("it has no Current User stream"));
+  const QByteArray user = file.read(currentUser);
+  const QByteArray records = file.read(document);
+  return ReadPowerPointStreams(user, records, today);
+}
+
+}  // namespace
+
+void SetClock(std::function<QDate()> clock) {
+  std::lock_guard lock(clockMutex);
+  clockFunction = std::move(clock);
+}
+
+Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
+  try {
+    return ReadContainer(bytes, today);
+  } catch (const ReadError& error) {
+    throw Failure(Describe(name, error));
+  }
+}
+
+}  // namespace ppt
+
 Deck ReadCompoundFile(const QString& path) {
-  throw Failure(
-      QStringLiteral("%1 is a PowerPoint 97-2003 file, which cannot be read yet.").arg(path));
+  const QString name = QFileInfo(path).absoluteFilePath();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure(
+        QStringLiteral("The file %1 cannot be opened: %2.").arg(name, file.errorString()));
+  }
+  if (file.size() > ppt::kMaxFileSize) {
+    throw Failure(
+        QStringLiteral("The file %1 is too large to be a presentation (over 1 GB).").arg(name));
+  }
+  const QByteArray bytes = file.readAll();
+  return ppt::ReadCompoundBytes(bytes, name, ppt::Today());
 }
 
 }  // namespace tabulon

@@ -1,0 +1,247 @@
+#include "engine/ppt/Cfb.h"
+
+#include <cstring>
+
+#include "engine/ppt/ReadError.h"
+
+namespace tabulon::ppt {
+
+namespace {
+
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFreeSector = 0xFFFFFFFF;
+constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
+constexpr uint32_t kHeaderSize = 512;
+constexpr uint32_t kHeaderFatEntries = 109;
+constexpr uint32_t kEntrySize = 128;
+constexpr uint32_t kMiniSectorSize = 64;
+constexpr uint64_t kToTheEnd = ~uint64_t{0};
+
+const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+uint16_t U16(const char* p) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) |
+                               (static_cast<unsigned char>(p[1]) << 8));
+}
+
+uint32_t U32(const char* p) {
+  return static_cast<uint32_t>(U16(p)) | (static_cast<uint32_t>(U16(p + 2)) << 16);
+}
+
+uint64_t U64(const char* p) {
+  return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32);
+}
+
+}  // namespace
+
+bool CompoundFile::HasSignature(QByteArrayView bytes) {
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
+CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
+  if (!HasSignature(bytes)) Damaged(QStringLiteral("it does not begin like a compound file"));
+  if (bytes.size() < kHeaderSize) Damaged(QStringLiteral("the compound-file header is cut short"));
+  const char* h = bytes.data();
+  if (U16(h + 0x1C) != 0xFFFE) Damaged(QStringLiteral("the compound-file header is invalid"));
+  sectorShift_ = U16(h + 0x1E);
+  if (sectorShift_ != 9 && sectorShift_ != 12) {
+    Damaged(QStringLiteral("the compound-file header gives an invalid sector size"));
+  }
+  if (U16(h + 0x20) != 6) {
+    Damaged(QStringLiteral("the compound-file header gives an invalid mini sector size"));
+  }
+  version4_ = U16(h + 0x1A) == 4;
+  sectorSize_ = 1u << sectorShift_;
+  const auto size = static_cast<uint64_t>(bytes.size());
+  const uint64_t sectors =
+      size > sectorSize_ ? (size - sectorSize_ + sectorSize_ - 1) / sectorSize_ : 0;
+  sectorCount_ = static_cast<uint32_t>(std::min<uint64_t>(sectors, kMaxRegularSector));
+
+  // The allocation table's own sectors: 109 listed in the header, the rest in
+  // a chain of extension sectors, each ending with the number of the next.
+  const uint32_t fatSectorCount = U32(h + 0x2C);
+  if (fatSectorCount > sectorCount_) {
+    Damaged(
+        QStringLiteral("the compound-file header lists more table sectors than the file holds"));
+  }
+  std::vector<uint32_t> fatSectors;
+  fatSectors.reserve(fatSectorCount);
+  auto addFatSector = [&](uint32_t index) {
+    if (fatSectors.size() >= fatSectorCount || index == kFreeSector) return;
+    if (index >= sectorCount_) {
+      Damaged(
+          QStringLiteral("allocation table sector %1 lies beyond the end of the file").arg(index));
+    }
+    fatSectors.push_back(index);
+  };
+  for (uint32_t i = 0; i < kHeaderFatEntries; ++i) addFatSector(U32(h + 0x4C + 4 * i));
+  const uint32_t perSector = sectorSize_ / 4;
+  {
+    uint32_t next = U32(h + 0x44);
+    std::vector<bool> seen(sectorCount_);
+    while (fatSectors.size() < fatSectorCount && next != kEndOfChain && next != kFreeSector) {
+      if (next >= sectorCount_) {
+        Damaged(QStringLiteral("the allocation table's extension chain points to sector %1, "
+                               "beyond the end of the file")
+                    .arg(next));
+      }
+      if (seen[next]) Damaged(QStringLiteral("the allocation table's extension chain loops"));
+      seen[next] = true;
+      const char* s = sector(next);
+      for (uint32_t i = 0; i + 1 < perSector; ++i) addFatSector(U32(s + 4 * i));
+      next = U32(s + 4 * (perSector - 1));
+    }
+  }
+  fat_.resize(static_cast<size_t>(fatSectors.size()) * perSector);
+  for (size_t k = 0; k < fatSectors.size(); ++k) {
+    const char* s = sector(fatSectors[k]);
+    for (uint32_t i = 0; i < perSector; ++i) fat_[k * perSector + i] = U32(s + 4 * i);
+  }
+
+  // Directory: 128-byte entries; entry 0 is the root storage.
+  const QByteArray directory = readChain(U32(h + 0x30), kToTheEnd, QStringLiteral("the directory"));
+  const auto entryCount = static_cast<size_t>(directory.size()) / kEntrySize;
+  if (entryCount == 0) Damaged(QStringLiteral("the compound-file directory is empty"));
+  entries_.resize(entryCount);
+  for (size_t i = 0; i < entryCount; ++i) {
+    const char* e = directory.constData() + i * kEntrySize;
+    Entry& entry = entries_[i];
+    const uint16_t nameBytes = std::min<uint16_t>(U16(e + 0x40), 64);
+    const int nameChars = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
+    entry.name.resize(nameChars);
+    for (int c = 0; c < nameChars; ++c) entry.name[c] = QChar(U16(e + 2 * c));
+    const auto type = static_cast<uint8_t>(e[0x42]);
+    entry.type = (type == 1 || type == 2 || type == 5) ? static_cast<Type>(type) : Type::Empty;
+    entry.left = U32(e + 0x44);
+    entry.right = U32(e + 0x48);
+    entry.child = U32(e + 0x4C);
+    entry.start = U32(e + 0x74);
+    entry.size = version4_ ? U64(e + 0x78) : U32(e + 0x78);
+  }
+  if (entries_[0].type != Type::Root) {
+    Damaged(QStringLiteral("the compound-file directory has no root entry"));
+  }
+
+  // Streams under 4096 bytes live in 64-byte pieces of the mini stream, which
+  // is the root entry's own data, chained through the mini allocation table.
+  const uint32_t miniFatStart = U32(h + 0x3C);
+  if (U32(h + 0x40) != 0 && miniFatStart != kEndOfChain) {
+    const QByteArray table = readChain(miniFatStart, kToTheEnd, QStringLiteral("the mini table"));
+    miniFat_.resize(static_cast<size_t>(table.size()) / 4);
+    for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = U32(table.constData() + 4 * i);
+  }
+  if (entries_[0].size > 0 && entries_[0].start != kEndOfChain) {
+    miniStream_ = readChain(entries_[0].start, entries_[0].size, QStringLiteral("the mini stream"));
+  }
+}
+
+const char* CompoundFile::sector(uint32_t index) const {
+  return bytes_.data() + (static_cast<qsizetype>(index) + 1) * sectorSize_;
+}
+
+std::vector<uint32_t> CompoundFile::chain(uint32_t start, uint64_t wanted,
+                                          const std::vector<uint32_t>& table, uint32_t limit,
+                                          const QString& what) const {
+  std::vector<uint32_t> result;
+  if (wanted == 0) return result;
+  std::vector<bool> seen(limit);
+  uint32_t next = start;
+  while (result.size() < wanted) {
+    if (next == kEndOfChain) {
+      if (wanted == kToTheEnd) break;
+      Damaged(QStringLiteral("%1 is cut short").arg(what));
+    }
+    if (next >= limit || next >= table.size()) {
+      Damaged(QStringLiteral("%1 points to sector %2, which does not exist").arg(what).arg(next));
+    }
+    if (seen[next]) Damaged(QStringLiteral("the sector chain of %1 loops").arg(what));
+    seen[next] = true;
+    result.push_back(next);
+    next = table[next];
+  }
+  return result;
+}
+
+QByteArray CompoundFile::readChain(uint32_t start, uint64_t size, const QString& what) const {
+  const uint64_t wanted = size == kToTheEnd ? kToTheEnd : (size + sectorSize_ - 1) / sectorSize_;
+  if (wanted != kToTheEnd && wanted > sectorCount_) {
+    Damaged(QStringLiteral("%1 claims %2 bytes, more than the file holds").arg(what).arg(size));
+  }
+  const std::vector<uint32_t> sectors = chain(start, wanted, fat_, sectorCount_, what);
+  const uint64_t total = size == kToTheEnd ? uint64_t{sectors.size()} * sectorSize_ : size;
+  QByteArray out(static_cast<qsizetype>(total), '\0');
+  uint64_t at = 0;
+  for (uint32_t index : sectors) {
+    const uint64_t offset = (uint64_t{index} + 1) * sectorSize_;
+    const uint64_t available = std::min<uint64_t>(sectorSize_, bytes_.size() - offset);
+    const uint64_t take = std::min<uint64_t>(available, total - at);
+    std::memcpy(out.data() + at, bytes_.data() + offset, take);
+    at += std::min<uint64_t>(sectorSize_, total - at);  // a short last sector reads as zeros
+  }
+  return out;
+}
+
+std::vector<int> CompoundFile::children(int storage) const {
+  std::vector<int> result;
+  if (!isStorage(storage)) return result;
+  // In-order walk of the storage's red-black tree without recursion; every
+  // entry is visited at most once, so a looping tree cannot hang the walk.
+  std::vector<bool> seen(entries_.size());
+  std::vector<uint32_t> stack;
+  uint32_t node = entry(storage).child;
+  auto check = [&](uint32_t index) {
+    if (index == kNoStream) return;
+    if (index >= entries_.size()) {
+      Damaged(QStringLiteral("the compound-file directory refers to entry %1, which does not exist")
+                  .arg(index));
+    }
+    if (seen[index]) Damaged(QStringLiteral("the compound-file directory tree loops"));
+    seen[index] = true;
+  };
+  check(node);
+  while (node != kNoStream || !stack.empty()) {
+    while (node != kNoStream) {
+      stack.push_back(node);
+      node = entries_[node].left;
+      check(node);
+    }
+    node = stack.back();
+    stack.pop_back();
+    if (entries_[node].type != Type::Empty) result.push_back(static_cast<int>(node));
+    node = entries_[node].right;
+    check(node);
+  }
+  return result;
+}
+
+int CompoundFile::find(int storage, QStringView name) const {
+  for (int index : children(storage)) {
+    if (QStringView(entry(index).name).compare(name, Qt::CaseInsensitive) == 0) return index;
+  }
+  return -1;
+}
+
+QByteArray CompoundFile::read(int stream) const {
+  const Entry& e = entry(stream);
+  const QString what = QStringLiteral("the stream \"%1\"").arg(e.name);
+  if (e.size >= miniCutoff_) return readChain(e.start, e.size, what);
+  if (e.size == 0) return {};
+  const uint64_t wanted = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+  const auto miniSectors = static_cast<uint32_t>(miniStream_.size() / kMiniSectorSize);
+  if (wanted > miniSectors) {
+    Damaged(QStringLiteral("%1 claims %2 bytes, more than the mini stream holds")
+                .arg(what)
+                .arg(e.size));
+  }
+  const std::vector<uint32_t> pieces = chain(e.start, wanted, miniFat_, miniSectors, what);
+  QByteArray out(static_cast<qsizetype>(e.size), '\0');
+  uint64_t at = 0;
+  for (uint32_t index : pieces) {
+    const uint64_t take = std::min<uint64_t>(kMiniSectorSize, e.size - at);
+    std::memcpy(out.data() + at, miniStream_.constData() + uint64_t{index} * kMiniSectorSize, take);
+    at += take;
+  }
+  return out;
+}
+
+}  // namespace tabulon::ppt

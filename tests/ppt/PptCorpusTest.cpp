@@ -1,0 +1,97 @@
+// Every legacy .ppt-family file of the shared corpus against its reference
+// text, and the ones that cannot be read against the kind of failure.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+#include "engine/Failure.h"
+#include "engine/ppt/PowerPoint.h"
+#include "engine/presentation/Deck.h"
+#include "ppt/PptBuilder.h"
+
+namespace {
+
+QString CorpusDir() {
+  return qEnvironmentVariable("TABULON_CORPUS_DIR");
+}
+
+QByteArray Slurp(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<QString> LegacyFiles() {
+  std::vector<QString> files;
+  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"ppt" || suffix == u"pps" || suffix == u"pot") files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class PptCorpus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (CorpusDir().isEmpty() || !QFileInfo(CorpusDir()).isDir()) GTEST_SKIP() << "no corpus";
+    tabulon::ppt::SetClock([] { return QDate(2024, 1, 2); });
+  }
+  void TearDown() override { tabulon::ppt::SetClock({}); }
+};
+
+TEST_F(PptCorpus, MatchesTheReferenceTexts) {
+  // The reference keeps the placeholder character of .ppt date fields; this
+  // reader shows today's date there.
+  const std::map<QString, QString> differences{
+      {QStringLiteral("datetime.ppt"), QStringLiteral("1/2/2024\r\n").repeated(13)}};
+  int compared = 0;
+  for (const QString& path : LegacyFiles()) {
+    const QByteArray expected = Slurp(path + QStringLiteral(".expected.txt"));
+    if (!QFileInfo::exists(path + QStringLiteral(".expected.txt"))) continue;
+    ++compared;
+    QString text;
+    try {
+      text = pptfixture::TextOf(tabulon::ReadCompoundFile(path));
+    } catch (const tabulon::Failure& failure) {
+      ADD_FAILURE() << path.toStdString() << ": " << failure.description().toStdString();
+      continue;
+    }
+    const auto difference = differences.find(QFileInfo(path).fileName());
+    const QString want =
+        difference != differences.end() ? difference->second : QString::fromUtf8(expected);
+    EXPECT_EQ(text, want) << path.toStdString();
+  }
+  EXPECT_GT(compared, 0);
+}
+
+TEST_F(PptCorpus, UnreadableFilesFailWithTheirReason) {
+  const std::map<QString, QString> reasons{
+      {QStringLiteral("PPT95.ppt"), QStringLiteral("PowerPoint 95")},
+      {QStringLiteral("Password_Protected-hello.ppt"), QStringLiteral("password-protected")},
+      {QStringLiteral("testPPT_protected_passtika.pptx"), QStringLiteral("password-protected")},
+  };
+  std::vector<QString> files = LegacyFiles();
+  files.push_back(CorpusDir() + QStringLiteral("/apache-tika/testPPT_protected_passtika.pptx"));
+  for (const QString& path : files) {
+    if (!QFileInfo::exists(path + QStringLiteral(".expected-error.txt"))) continue;
+    try {
+      tabulon::ReadCompoundFile(path);
+      ADD_FAILURE() << path.toStdString() << " was read";
+    } catch (const tabulon::Failure& failure) {
+      const QString& description = failure.description();
+      EXPECT_TRUE(description.contains(QFileInfo(path).absoluteFilePath()))
+          << description.toStdString();
+      const auto reason = reasons.find(QFileInfo(path).fileName());
+      const QString want = reason != reasons.end() ? reason->second : QStringLiteral("damaged");
+      EXPECT_TRUE(description.contains(want)) << description.toStdString();
+    }
+  }
+}
+
+}  // namespace
