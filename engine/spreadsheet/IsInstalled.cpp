@@ -1,15 +1,48 @@
 #include "engine/spreadsheet/IsInstalled.h"
 
+#include "engine/spreadsheet/ExcelApplication.h"
+
 namespace tabulon {
 
-bool CheckExcel(UserInterface&) {
-  return true;
+bool CheckExcel(UserInterface& ui) {
+  try {
+    auto app = ExcelApplication::Start();
+    app->Quit();
+    ExcelApplication::PrepareHandOver();
+    return true;
+  } catch (...) {
+    // Whatever went wrong, the user gets the one availability message.
+  }
+  ui.message(ui.applicationTitle(),
+             QStringLiteral(
+                 "Error 842001. A normal instance of Excel could not be created.\r\n\r\n"
+                 "1. Please make sure Excel is installed on this computer.\r\n\r\n"
+                 "2. Please open Excel normally and make sure a blank spreadsheet opens "
+                 "immediately without any interrupting window (such as an Excel file recovery "
+                 "window).\r\n\r\n"
+                 "3. Please make sure that when you double-click on a XLS or XLSX file that Excel "
+                 "opens normally without any interrupting messages.\r\n\r\n"
+                 "4. All versions of Excel are supported by this software except for the rare "
+                 "Excel Starter and Student editions."));
+  return false;
 }
+
 bool IsExcelRunning() {
-  return false;
+  try {
+    return ExcelApplication::GetRunning()->Name() == QString::fromUtf16(kSpreadsheetName);
+  } catch (...) {
+    return false;
+  }
 }
-bool WarnIfExcelOpen(UserInterface&) {
-  return false;
+
+bool WarnIfExcelOpen(UserInterface& ui) {
+  if (!IsExcelRunning()) return false;
+  const bool proceed = ui.askYesNo(
+      ui.applicationTitle(),
+      QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                     "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                     "Would you like to proceed anyway?"));
+  return !proceed;
 }
 
 }  // namespace tabulon

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/spreadsheet/CellGrid.h"
+#include "engine/spreadsheet/Workbook.h"
+
+namespace tabulon {
+
+// The identity text of the spreadsheet application (its default member).
+inline constexpr char16_t kSpreadsheetName[] = u"Tabulon Spreadsheet";
+
+// The open-text format that takes its delimiter from the delimiter argument.
+inline constexpr int kCustomDelimiterFormat = 6;
+
+// The in-process spreadsheet application that the import run drives: workbooks
+// of sheets of cells, the delimited-text opening, a copy and paste of cells,
+// and the hand-over of the finished workbook to the user.
+//
+// Life of an instance: Start() records it in the process-wide table of running
+// instances; Quit() or SetVisible(true) (the hand-over) takes it out again.
+// GetRunning() finds the earliest one still in the table. Operations on an
+// instance that has quit or was handed over fail.
+//
+// Process-wide settings, for whoever drives the engine:
+//   SetOpener        what opens a handed-over workbook (the window installs one
+//                    that asks the desktop; without one the hand-over fails
+//                    after saving, naming the saved file)
+//   SetClipboardHook what puts copied cells on the system clipboard
+//   SetHandOverPath  write the handed-over workbook to a chosen file instead of
+//                    the results folder (the command-line driver)
+//
+// Failures are thrown as tabulon::Failure with a description that names the
+// file or sheet and the problem.
+class ExcelApplication {
+ public:
+  using Opener = std::function<bool(const QString& path)>;
+  using ClipboardHook = std::function<void(const std::shared_ptr<const CellRange>& cells)>;
+
+  // A new instance: no workbook, invisible, alerts on.
+  static std::shared_ptr<ExcelApplication> Start();
+  // The earliest started instance that has neither quit nor been handed over.
+  // Throws Failure when there is none.
+  static std::shared_ptr<ExcelApplication> GetRunning();
+
+  // The identity text: kSpreadsheetName.
+  QString Name() const;
+
+  // The component never prompts; the setting is kept for its callers.
+  void SetDisplayAlerts(bool on);
+  bool DisplayAlerts() const;
+
+  // Opens a delimited text file (UTF-8; a byte-order mark is skipped) as a new
+  // workbook of one sheet, which becomes active. Rows end at CR LF, CR or LF;
+  // with format 6 every occurrence of `delimiter` cuts a cell (formats 1 to 5:
+  // tab, comma, space, semicolon, none). An empty line gives an empty row.
+  // Throws Failure when the file cannot be read or its text exceeds a sheet.
+  void WorkbooksOpen(const QString& path, int format, QChar delimiter);
+
+  // Copies the used range of the active sheet of the active workbook: the
+  // smallest rectangle holding every non-empty cell. The cells are kept for
+  // PasteA1 and offered to the clipboard hook.
+  void CopyUsedRange();
+
+  // Adds a workbook with one empty sheet, "Sheet1"; it becomes active.
+  void WorkbooksAdd();
+  // Adds a sheet before the active sheet of the active workbook, named
+  // "SheetN" with the lowest N not in use; it becomes the active sheet.
+  void SheetsAdd();
+  // Sheets of the active workbook: count, and the name of sheet i (1-based).
+  int SheetsCount() const;
+  QString SheetName(int index) const;
+  QString ActiveSheetName() const;
+  // Renames the active sheet. Throws Failure when the name is refused (see
+  // SheetNameProblem).
+  void SetActiveSheetName(const QString& name);
+
+  // Pastes the cells copied last into the active sheet with their top-left
+  // cell at A1; they become the selection. Throws Failure when nothing has
+  // been copied.
+  void PasteA1();
+  // Selects cell A1 of the active sheet.
+  void SelectA1();
+
+  // Visible = true hands the active workbook over to the user: it is written
+  // as an .xlsx file (Book1.xlsx, Book2.xlsx, ... the first free number, in
+  // ResultsFolder(); or the file set by SetHandOverPath) and, in the results
+  // folder, opened with the opener. The instance then counts as handed over.
+  // Throws Failure when the file cannot be written, or, naming the saved
+  // file, when no opener is installed or it fails.
+  void SetVisible(bool visible);
+  bool Visible() const;
+  // The file written by the hand-over; empty before.
+  QString HandedOverPath() const;
+
+  // Closes every workbook without saving and ends the instance.
+  void Quit();
+
+  // Process-wide settings (see above). An empty path restores the results
+  // folder; a chosen path that exists is refused unless `overwrite` is set.
+  static void SetOpener(Opener opener);
+  static void SetClipboardHook(ClipboardHook hook);
+  static void SetHandOverPath(const QString& path, bool overwrite = false);
+  // $XDG_CACHE_HOME/Tabulon/results (default ~/.cache), created private (0700)
+  // when missing. Throws Failure when it cannot be created.
+  static QString ResultsFolder();
+  // Makes sure a hand-over can be written: creates the results folder unless a
+  // chosen path is set. Throws Failure when it cannot.
+  static void PrepareHandOver();
+  // The cells copied last; null before the first copy.
+  static std::shared_ptr<const CellRange> CopiedCells();
+  // Quits every running instance and forgets the copied cells (program end).
+  static void QuitAll();
+
+  // Why a sheet may not be called `name` in a workbook whose other sheets are
+  // `others`; empty when it may.
+  static QString SheetNameProblem(const QString& name, const std::vector<QString>& others);
+
+  ExcelApplication(const ExcelApplication&) = delete;
+  ExcelApplication& operator=(const ExcelApplication&) = delete;
+  ~ExcelApplication();
+
+ private:
+  ExcelApplication() = default;
+  enum class State { Running, HandedOver, Quit };
+
+  void requireRunning() const;
+  Workbook& activeWorkbook();
+  const Workbook& activeWorkbook() const;
+  Sheet& activeSheet();
+  void handOver();
+  void forget();
+
+  State state_ = State::Running;
+  bool displayAlerts_ = true;
+  bool visible_ = false;
+  std::vector<Workbook> workbooks_;
+  std::size_t activeWorkbook_ = 0;
+  int workbooksAdded_ = 0;
+  QString handedOverPath_;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,160 @@
+#include "engine/spreadsheet/Workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Failure.h"
+
+namespace tabulon {
+
+namespace {
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// libxlsxwriter frees the workbook when it is closed; a failed write frees it
+// without writing.
+struct WorkbookHandle {
+  lxw_workbook* book = nullptr;
+  ~WorkbookHandle() {
+    if (book) lxw_workbook_free(book);
+  }
+};
+
+}  // namespace
+
+bool IsLosslessNumber(std::string_view text, double* value) {
+  if (text.empty() || text.size() > 40) return false;
+  const std::size_t first = text[0] == '-' ? 1 : 0;
+  if (first >= text.size() || text[first] < '0' || text[first] > '9') return false;
+  int significant = 0;
+  bool leading = true;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') continue;
+    if (c < '0' || c > '9') return false;
+    if (c != '0') leading = false;
+    if (!leading) ++significant;
+  }
+  if (significant > 15) return false;
+  double v = 0;
+  const auto parsed =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return false;
+  if (!std::isfinite(v) || (v == 0 && first == 1)) return false;  // "-0" shows as 0
+  char buffer[64];
+  const auto shown = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+  if (shown.ec != std::errc()) return false;
+  if (std::string_view(buffer, static_cast<std::size_t>(shown.ptr - buffer)) != text) return false;
+  if (value) *value = v;
+  return true;
+}
+
+void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
+  out.clear();
+  lineBreak = false;
+  const std::size_t n = cell.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = cell[i];
+    switch (c) {
+      case '\x0B':
+        out += '\n';
+        lineBreak = true;
+        break;
+      case '\0':
+        out += "_x0000_";
+        break;
+      case '_':
+        // A literal "_xHHHH_" would be read as an escaped character.
+        if (i + 6 < n && (cell[i + 1] == 'x' || cell[i + 1] == 'X') && IsHex(cell[i + 2]) &&
+            IsHex(cell[i + 3]) && IsHex(cell[i + 4]) && IsHex(cell[i + 5]) && cell[i + 6] == '_') {
+          out += "_x005F";
+        }
+        out += '_';
+        break;
+      case '\xEF':
+        // U+FFFE and U+FFFF are not characters that XML may hold.
+        if (i + 2 < n && cell[i + 1] == '\xBF' &&
+            (cell[i + 2] == '\xBE' || cell[i + 2] == '\xBF')) {
+          out += cell[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+          i += 2;
+          break;
+        }
+        out += c;
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+void WriteWorkbookFile(const Workbook& book, const QString& path) {
+  const QByteArray file = QFile::encodeName(path);
+  const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+  std::uint64_t textSize = 0;
+  for (const Sheet& sheet : book.sheets) {
+    if (!sheet.cells.isEmpty()) textSize += sheet.cells.textSize();
+  }
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;  // rows are written in order, one at a time
+  options.tmpdir = const_cast<char*>(tmpdir.constData());
+  options.use_zip64 = textSize > (std::uint64_t{1} << 30) ? LXW_TRUE : LXW_FALSE;
+  WorkbookHandle handle;
+  handle.book = workbook_new_opt(file.constData(), &options);
+  if (!handle.book) {
+    throw Failure(QStringLiteral("The workbook \"%1\" could not be created.").arg(path));
+  }
+  auto fail = [&](const QString& what, lxw_error error) {
+    throw Failure(QStringLiteral("The workbook \"%1\" could not be written: %2 (%3).")
+                      .arg(path, what, QString::fromUtf8(lxw_strerror(error))));
+  };
+  lxw_format* wrap = workbook_add_format(handle.book);
+  format_set_text_wrap(wrap);
+
+  std::string text;
+  bool lineBreak = false;
+  for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+    const Sheet& sheet = book.sheets[s];
+    const QByteArray name = sheet.name.toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(handle.book, name.constData());
+    if (!ws) {
+      throw Failure(QStringLiteral("The workbook \"%1\" could not be written: the sheet name "
+                                   "\"%2\" was refused.")
+                        .arg(path, sheet.name));
+    }
+    worksheet_set_selection(ws, 0, 0, sheet.selectionBottom,
+                            static_cast<lxw_col_t>(sheet.selectionRight));
+    if (s == book.active) worksheet_activate(ws);
+    sheet.cells.forEachNonEmptyCell([&](std::uint32_t row, std::uint32_t column,
+                                        std::string_view bytes) {
+      double number = 0;
+      lxw_error error;
+      if (IsLosslessNumber(bytes, &number)) {
+        error = worksheet_write_number(ws, row, static_cast<lxw_col_t>(column), number, nullptr);
+      } else {
+        StoredCellText(bytes, text, lineBreak);
+        error = worksheet_write_string(ws, row, static_cast<lxw_col_t>(column), text.c_str(),
+                                       lineBreak ? wrap : nullptr);
+      }
+      if (error != LXW_NO_ERROR) {
+        fail(QStringLiteral("sheet \"%1\", row %2, column %3")
+                 .arg(sheet.name)
+                 .arg(row + 1)
+                 .arg(column + 1),
+             error);
+      }
+    });
+  }
+  lxw_workbook* book_ = handle.book;
+  handle.book = nullptr;
+  const lxw_error error = workbook_close(book_);
+  if (error != LXW_NO_ERROR) fail(QStringLiteral("closing the file"), error);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,452 @@
+#include <sys/stat.h>
+
+#include <QFileInfo>
+
+#include "engine/spreadsheet/IsInstalled.h"
+#include "spreadsheet/SpreadsheetTestSupport.h"
+#include "support/RecordingUi.h"
+#include "support/WorkbookReader.h"
+
+namespace tabulon::test {
+namespace {
+
+using Table = std::vector<QStringList>;
+
+QString ResultsFolder() {
+  return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Tabulon/results");
+}
+
+// ---- open text, used range, copy ------------------------------------------
+
+struct TextCase {
+  const char* what;
+  std::string text;
+  Table rows;
+};
+
+class OpenTextTest : public SpreadsheetTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(OpenTextTest, GivesTheUsedRangeOfTheCells) {
+  EXPECT_EQ(OpenAndCopy(GetParam().text), GetParam().rows) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenTextTest,
+    ::testing::Values(
+        TextCase{"every line end",
+                 Marked("a|b\r\nc\rd\ne\r\n"),
+                 {{"a", "b"}, {"c", ""}, {"d", ""}, {"e", ""}}},
+        TextCase{"paragraphs of a shape are rows",
+                 "Sales\r\nNorth\rSouth\r\n\r\n",
+                 {{"Sales"}, {"North"}, {"South"}}},
+        TextCase{"adjacent marks give an empty cell", Marked("a||b"), {{"a", "", "b"}}},
+        TextCase{"empty rows above and columns left dropped, inside kept",
+                 Marked("\r\n\r\n||x\r\n\r\n|y||\r\n\r\n"),
+                 {{"", "x"}, {"", ""}, {"y", ""}}},
+        TextCase{"nothing at all", "", {}},
+        TextCase{"only line ends and marks", Marked("\r\n|\r\n||\n"), {}},
+        TextCase{
+            "quotes are characters", Marked("\"a|b\"\r\n\"\"\r\n"), {{"\"a", "b\""}, {"\"\"", ""}}},
+        TextCase{"soft line break is a break inside the cell", "one\vtwo", {{"one\ntwo"}}},
+        TextCase{"nothing trimmed, tabs and commas kept", Marked(" a ,\tb| "), {{" a ,\tb", " "}}},
+        TextCase{"byte-order mark skipped", "\xEF\xBB\xBFx", {{"x"}}},
+        TextCase{"bytes that are not UTF-8",
+                 "a\xFF"
+                 "b",
+                 {{QStringLiteral("a\uFFFDb")}}}));
+
+TEST_F(SpreadsheetTest, OtherFormatsCutAtTheirDelimiter) {
+  auto app = ExcelApplication::Start();
+  app->WorkbooksOpen(WriteText("a,b;c"), 2, QChar());
+  app->CopyUsedRange();
+  EXPECT_EQ(Rows(*ExcelApplication::CopiedCells()), (Table{{"a", "b;c"}}));
+  EXPECT_THROW(app->WorkbooksOpen(WriteText("x"), 9, QChar()), Failure);
+}
+
+TEST_F(SpreadsheetTest, MissingFileFailsNamingIt) {
+  auto app = ExcelApplication::Start();
+  const QString path = dir_.filePath(QStringLiteral("gone.txt"));
+  try {
+    app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8));
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_TRUE(f.description().contains(path)) << f.what();
+  }
+}
+
+TEST_F(SpreadsheetTest, ClipboardHookGetsTabSeparatedText) {
+  QString clip;
+  ExcelApplication::SetClipboardHook(
+      [&](const std::shared_ptr<const CellRange>& cells) { clip = cells->tabSeparatedText(); });
+  OpenAndCopy(Marked("a||b\r\nx\vy|q\"\r\n"));
+  EXPECT_EQ(clip, QStringLiteral("a\t\tb\n\"x\ny\"\t\"q\"\"\"\t\n"));
+}
+
+// ---- limits -----------------------------------------------------------------
+
+struct LimitCase {
+  const char* what;
+  std::string text;
+  const char* failure;  // part of the description; null when the text fits
+};
+
+class LimitTest : public SpreadsheetTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, TextBeyondASheetFailsClearly) {
+  const LimitCase& c = GetParam();
+  auto app = ExcelApplication::Start();
+  const QString path = WriteText(c.text);
+  if (!c.failure) {
+    EXPECT_NO_THROW(app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8))) << c.what;
+    return;
+  }
+  try {
+    app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8));
+    ADD_FAILURE() << c.what << ": no failure";
+  } catch (const Failure& f) {
+    EXPECT_TRUE(f.description().contains(path)) << f.what();
+    EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.failure))) << f.what();
+  }
+}
+
+std::string Repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LimitTest,
+    ::testing::Values(
+        LimitCase{"last row", Repeat("\n", 1048575) + "x", nullptr},
+        LimitCase{"row beyond", Repeat("\n", 1048576) + "x", "row 1,048,577"},
+        LimitCase{"empty rows beyond", "x" + Repeat("\r\n", 1100000), nullptr},
+        LimitCase{"last column", Repeat(kMark, 16383) + "x", nullptr},
+        LimitCase{"column beyond", Repeat(kMark, 16384) + "x", "column 16,385"},
+        LimitCase{"empty cells beyond", "x" + Repeat(kMark, 20000), nullptr},
+        LimitCase{"longest cell", std::string(32767, 'a'), nullptr},
+        LimitCase{"cell too long", std::string(32768, 'a'), "32,768 characters"},
+        LimitCase{"too long in UTF-16", Repeat("\xF0\x9F\x98\x80", 16384), "32,768 characters"},
+        LimitCase{"long in bytes, short in characters", Repeat("\xE4\xB8\xAD", 32767), nullptr}));
+
+// ---- workbooks, sheets, names --------------------------------------------------
+
+TEST_F(SpreadsheetTest, NewSheetsGoBeforeTheActiveOne) {
+  auto app = ExcelApplication::Start();
+  app->WorkbooksAdd();
+  EXPECT_EQ(app->SheetsCount(), 1);
+  EXPECT_EQ(app->SheetName(1), QStringLiteral("Sheet1"));
+  for (const char* name : {"a", "b", "c"}) {
+    app->SheetsAdd();
+    EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("Sheet2"));
+    app->SetActiveSheetName(QString::fromLatin1(name));
+  }
+  QStringList names;
+  for (int i = 1; i <= app->SheetsCount(); ++i) names << app->SheetName(i);
+  EXPECT_EQ(names, QStringList({"c", "b", "a", "Sheet1"}));
+  EXPECT_THROW(app->SheetName(0), Failure);
+  EXPECT_THROW(app->SheetName(5), Failure);
+}
+
+TEST_F(SpreadsheetTest, OperationsWithoutAWorkbookFail) {
+  auto app = ExcelApplication::Start();
+  EXPECT_THROW(app->CopyUsedRange(), Failure);
+  EXPECT_THROW(app->SheetsAdd(), Failure);
+  EXPECT_THROW(app->SheetsCount(), Failure);
+  EXPECT_THROW(app->PasteA1(), Failure);
+  app->WorkbooksAdd();
+  EXPECT_THROW(app->PasteA1(), Failure) << "nothing was copied";
+  app->Quit();
+  EXPECT_THROW(app->WorkbooksAdd(), Failure);
+}
+
+struct NameCase {
+  const char* name;
+  bool allowed;
+};
+
+TEST(SheetNameRules, FollowTheSpreadsheetRules) {
+  const std::vector<QString> others = {QStringLiteral("Deckpptx"), QStringLiteral("Sheet1")};
+  const NameCase cases[] = {
+      {"Q3Resultspptx", true},
+      {"a", true},
+      {"1234567890123456789012345678901", true},
+      {"12345678901234567890123456789012", false},
+      {"", false},
+      {"a:b", false},
+      {"a\\b", false},
+      {"a/b", false},
+      {"a?b", false},
+      {"a*b", false},
+      {"a[b", false},
+      {"a]b", false},
+      {"'a", false},
+      {"a'", false},
+      {"a'b", true},
+      {"History", false},
+      {"HISTORY", false},
+      {"History1", true},
+      {"deckPPTX", false},
+      {"Deckpptx2", true},
+      {"Été 2020", true},
+  };
+  for (const NameCase& c : cases) {
+    const QString problem = ExcelApplication::SheetNameProblem(QString::fromUtf8(c.name), others);
+    EXPECT_EQ(problem.isEmpty(), c.allowed) << c.name << ": " << problem.toStdString();
+  }
+}
+
+TEST_F(SpreadsheetTest, RefusedNameKeepsTheNameTheSheetHad) {
+  auto app = ExcelApplication::Start();
+  app->WorkbooksAdd();
+  app->SheetsAdd();
+  app->SetActiveSheetName(QStringLiteral("deck"));
+  app->SheetsAdd();
+  try {
+    app->SetActiveSheetName(QStringLiteral("Deck"));
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_TRUE(f.description().contains(QStringLiteral("\"Deck\""))) << f.what();
+  }
+  EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("Sheet2"));
+  app->SetActiveSheetName(QStringLiteral("SHEET2"));  // its own name in other letters
+  EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("SHEET2"));
+}
+
+TEST_F(SpreadsheetTest, PasteOverCellsReplacesTheRectangle) {
+  auto app = ExcelApplication::Start();
+  app->WorkbooksOpen(WriteText(Marked("a|b|c\r\nd|e|f\r\ng\r\n")), kCustomDelimiterFormat,
+                     QChar(0xB8));
+  auto reader = ExcelApplication::Start();
+  reader->WorkbooksOpen(WriteText(Marked("\r\n|1|\r\n|2|3\r\n"), QStringLiteral("2.txt")),
+                        kCustomDelimiterFormat, QChar(0xB8));
+  reader->CopyUsedRange();
+  app->PasteA1();
+  app->CopyUsedRange();
+  EXPECT_EQ(Rows(*ExcelApplication::CopiedCells()),
+            (Table{{"1", "", "c"}, {"2", "3", "f"}, {"g", "", ""}}));
+}
+
+// ---- running instances ------------------------------------------------------------
+
+TEST_F(SpreadsheetTest, FindRunningGivesTheEarliestStillRunning) {
+  EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
+  EXPECT_FALSE(IsExcelRunning());
+  auto first = ExcelApplication::Start();
+  auto second = ExcelApplication::Start();
+  EXPECT_EQ(ExcelApplication::GetRunning(), first);
+  EXPECT_EQ(ExcelApplication::GetRunning()->Name(), QStringLiteral("Tabulon Spreadsheet"));
+  EXPECT_TRUE(IsExcelRunning());
+  first->Quit();
+  EXPECT_EQ(ExcelApplication::GetRunning(), second);
+  ExcelApplication::SetOpener([](const QString&) { return true; });
+  second->WorkbooksAdd();
+  second->SetVisible(true);
+  EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
+  EXPECT_FALSE(IsExcelRunning());
+}
+
+TEST_F(SpreadsheetTest, WarnIfExcelOpenAsksOnlyWhileOneRuns) {
+  RecordingUi ui;
+  EXPECT_FALSE(WarnIfExcelOpen(ui));
+  EXPECT_TRUE(ui.questions.isEmpty());
+  auto app = ExcelApplication::Start();
+  ui.answerYes = true;
+  EXPECT_FALSE(WarnIfExcelOpen(ui));
+  ui.answerYes = false;
+  EXPECT_TRUE(WarnIfExcelOpen(ui));
+  ASSERT_EQ(ui.questions.size(), 2);
+  EXPECT_EQ(ui.questions[0],
+            QStringLiteral("Tabulon | Excel may be open. It is recommended that you close Excel "
+                           "first.\rUse Ctrl+Alt+Del > Task Manager > EXCEL.EXE if "
+                           "necessary.\r\n\r\nWould you like to proceed anyway?"));
+}
+
+TEST_F(SpreadsheetTest, CheckExcelLeavesNothingRunning) {
+  RecordingUi ui;
+  EXPECT_TRUE(CheckExcel(ui));
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_TRUE(QFileInfo(ResultsFolder()).isDir());
+}
+
+TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
+  const QString blocker = WriteText("not a folder", QStringLiteral("cache"));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+  RecordingUi ui;
+  ui.title = QStringLiteral("Title");
+  EXPECT_FALSE(CheckExcel(ui));
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_EQ(
+      ui.messages[0],
+      QStringLiteral(
+          "Title | Error 842001. A normal instance of Excel could not be created.\r\n\r\n1. "
+          "Please make sure Excel is installed on this computer.\r\n\r\n2. Please open Excel "
+          "normally and make sure a blank spreadsheet opens immediately without any "
+          "interrupting window (such as an Excel file recovery window).\r\n\r\n3. Please make "
+          "sure that when you double-click on a XLS or XLSX file that Excel opens normally "
+          "without any interrupting messages.\r\n\r\n4. All versions of Excel are supported by "
+          "this software except for the rare Excel Starter and Student editions."));
+}
+
+// ---- hand-over ---------------------------------------------------------------------
+
+TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
+  QStringList opened;
+  ExcelApplication::SetOpener([&](const QString& path) {
+    opened << path;
+    return true;
+  });
+  ASSERT_EQ(ExcelApplication::ResultsFolder(), ResultsFolder());
+  const QString taken = ResultsFolder() + QStringLiteral("/Book2.xlsx");
+  {
+    QFile f(taken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's own");
+  }
+  for (int i = 0; i < 3; ++i) {
+    auto app = ExcelApplication::Start();
+    app->WorkbooksAdd();
+    app->SetVisible(true);
+    EXPECT_TRUE(app->Visible());
+  }
+  EXPECT_EQ(opened, QStringList({ResultsFolder() + QStringLiteral("/Book1.xlsx"),
+                                 ResultsFolder() + QStringLiteral("/Book3.xlsx"),
+                                 ResultsFolder() + QStringLiteral("/Book4.xlsx")}));
+  QFile f(taken);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(ResultsFolder()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(QDir(ResultsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+      << "no temporary file is left";
+}
+
+TEST_F(SpreadsheetTest, HandOverWithoutAnOpenerNamesTheSavedFile) {
+  for (const bool installed : {false, true}) {
+    if (installed) ExcelApplication::SetOpener([](const QString&) { return false; });
+    auto app = ExcelApplication::Start();
+    app->WorkbooksAdd();
+    try {
+      app->SetVisible(true);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+      EXPECT_TRUE(f.description().contains(app->HandedOverPath())) << f.what();
+    }
+    EXPECT_TRUE(QFileInfo::exists(app->HandedOverPath()));
+    EXPECT_FALSE(IsExcelRunning());
+  }
+}
+
+TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
+  const QString target = WriteText("keep me", QStringLiteral("out.xlsx"));
+  ExcelApplication::SetHandOverPath(target);
+  auto app = ExcelApplication::Start();
+  app->WorkbooksAdd();
+  EXPECT_THROW(app->SetVisible(true), Failure);
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+  EXPECT_TRUE(IsExcelRunning()) << "nothing was handed over";
+
+  ExcelApplication::SetHandOverPath(target, true);
+  app->SetVisible(true);
+  EXPECT_EQ(app->HandedOverPath(), target);
+  EXPECT_EQ(ReadXlsx(target).sheetNames(), QStringList({"Sheet1"}));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("tabulon").size(), 0);
+}
+
+TEST_F(SpreadsheetTest, HandedOverFileKeepsSheetsActiveSheetAndCells) {
+  const QString target = dir_.filePath(QStringLiteral("result.xlsx"));
+  ExcelApplication::SetHandOverPath(target);
+  auto result = ExcelApplication::Start();
+  result->WorkbooksAdd();
+  const std::string texts[] = {Marked("12|-3.5|007|1,200\r\n=1+2|1e5|3/4| 12\r\n"),
+                               Marked("\r\nx\vy|\"q\"\r\n\r\nz\r\n")};
+  for (int i = 0; i < 2; ++i) {
+    auto reader = ExcelApplication::Start();
+    reader->WorkbooksOpen(WriteText(texts[i]), kCustomDelimiterFormat, QChar(0xB8));
+    reader->CopyUsedRange();
+    reader->Quit();
+    result->SheetsAdd();
+    result->SetActiveSheetName(QStringLiteral("File%1").arg(i + 1));
+    result->PasteA1();
+    result->SelectA1();
+  }
+  result->SetVisible(true);
+
+  const ReadWorkbook book = ReadXlsx(target);
+  EXPECT_EQ(book.sheetNames(), QStringList({"File2", "File1", "Sheet1"}));
+  EXPECT_EQ(book.activeSheet, 0);
+  const ReadSheet& numbers = book.sheet(QStringLiteral("File1"));
+  EXPECT_EQ(numbers.grid(), (Table{{"12", "-3.5", "007", "1,200"}, {"=1+2", "1e5", "3/4", " 12"}}));
+  EXPECT_TRUE(numbers.isNumber(0, 0));
+  EXPECT_TRUE(numbers.isNumber(0, 1));
+  EXPECT_EQ(numbers.numbers.size(), 2u);
+  const ReadSheet& text = book.sheet(QStringLiteral("File2"));
+  EXPECT_EQ(text.grid(), (Table{{"x\ny", "\"q\""}, {"", ""}, {"z", ""}}));
+  EXPECT_EQ(text.activeCell, QStringLiteral("A1"));
+  EXPECT_TRUE(book.sheet(QStringLiteral("Sheet1")).rows.empty());
+}
+
+// ---- cells in the file -------------------------------------------------------------
+
+TEST(CellValues, NumbersOnlyWhenLossless) {
+  const std::pair<const char*, bool> cases[] = {{"12", true},
+                                                {"-3.5", true},
+                                                {"0", true},
+                                                {"0.25", true},
+                                                {"0.0001", true},
+                                                {"123456789012345", true},
+                                                {"1234567890123456", false},
+                                                {"007", false},
+                                                {"1,200", false},
+                                                {"1e5", false},
+                                                {"3/4", false},
+                                                {" 12", false},
+                                                {"12 ", false},
+                                                {"+1", false},
+                                                {"1.0", false},
+                                                {"-0", false},
+                                                {".5", false},
+                                                {"5.", false},
+                                                {"inf", false},
+                                                {"nan", false},
+                                                {"-", false},
+                                                {"", false},
+                                                {"1.5.2", false},
+                                                {"0x10", false},
+                                                {"=1", false},
+                                                {"12%", false},
+                                                {"$5", false}};
+  for (const auto& [text, number] : cases) {
+    double value = 0;
+    EXPECT_EQ(IsLosslessNumber(text, &value), number) << text;
+  }
+}
+
+TEST(CellValues, StoredTextEscapesWhatTheFileCannotHold) {
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"plain", "plain", false},
+      {"a\vb", "a\nb", true},
+      {std::string("a\0b", 3), "a_x0000_b", false},
+      {"_x0041_", "_x005F_x0041_", false},
+      {"_x12", "_x12", false},
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF",
+       "a_xFFFE_b_xFFFF_", false},
+      {"\xEF\xBC\x81", "\xEF\xBC\x81", false},
+  };
+  for (const auto& [cell, stored, lineBreak] : cases) {
+    std::string out;
+    bool breaks = false;
+    StoredCellText(cell, out, breaks);
+    EXPECT_EQ(out, stored) << cell;
+    EXPECT_EQ(breaks, lineBreak) << cell;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::test
