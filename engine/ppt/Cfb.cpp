@@ -87,14 +87,16 @@ CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
       }
       if (seen[next]) Damaged(QStringLiteral("the allocation table's extension chain loops"));
       seen[next] = true;
-      const char* s = sector(next);
+      const QByteArray bytes = sectorBytes(next);
+      const char* s = bytes.constData();
       for (uint32_t i = 0; i + 1 < perSector; ++i) addFatSector(U32(s + 4 * i));
       next = U32(s + 4 * (perSector - 1));
     }
   }
   fat_.resize(static_cast<size_t>(fatSectors.size()) * perSector);
   for (size_t k = 0; k < fatSectors.size(); ++k) {
-    const char* s = sector(fatSectors[k]);
+    const QByteArray bytes = sectorBytes(fatSectors[k]);
+    const char* s = bytes.constData();
     for (uint32_t i = 0; i < perSector; ++i) fat_[k * perSector + i] = U32(s + 4 * i);
   }
 
@@ -135,8 +137,15 @@ CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
   }
 }
 
-const char* CompoundFile::sector(uint32_t index) const {
-  return bytes_.data() + (static_cast<qsizetype>(index) + 1) * sectorSize_;
+QByteArray CompoundFile::sectorBytes(uint32_t index) const {
+  // The last sector of a file may be cut short; the rest of it reads as zeros.
+  QByteArray out(sectorSize_, '\0');
+  const qsizetype offset = (static_cast<qsizetype>(index) + 1) * sectorSize_;
+  if (offset < bytes_.size()) {
+    std::memcpy(out.data(), bytes_.data() + offset,
+                std::min<qsizetype>(sectorSize_, bytes_.size() - offset));
+  }
+  return out;
 }
 
 std::vector<uint32_t> CompoundFile::chain(uint32_t start, uint64_t wanted,

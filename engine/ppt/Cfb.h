@@ -58,7 +58,7 @@ class CompoundFile {
   std::vector<uint32_t> chain(uint32_t start, uint64_t minSectors,
                               const std::vector<uint32_t>& table, uint32_t limit,
                               const QString& what) const;
-  const char* sector(uint32_t index) const;
+  QByteArray sectorBytes(uint32_t index) const;
   QByteArray readChain(uint32_t start, uint64_t size, const QString& what) const;
 
   QByteArrayView bytes_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "engine/Failure.h"
 #include "engine/ppt/PowerPoint.h"
 #include "ppt/PptBuilder.h"
@@ -182,6 +184,37 @@ TEST(PowerPoint, FilesThatCannotBeReadSayWhy) {
     EXPECT_TRUE(failure.contains(kName)) << c.what << ": " << failure.toStdString();
     EXPECT_TRUE(failure.contains(QLatin1StringView(c.says)))
         << c.what << ": " << failure.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Decks written by LibreOffice from the .fodp sources in fixtures/ (see
+// fixtures/make.sh), put back into a compound file.
+TEST(PowerPoint, LibreOfficeDecks) {
+  const QString dir =
+      qEnvironmentVariable("TABULON_SOURCE_DIR") + QStringLiteral("/tests/ppt/fixtures/");
+  auto slurp = [&](const QString& name) {
+    QFile file(dir + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+  };
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"paragraphs", QStringLiteral("a\r\rb\r\nx\r\r\nx\x0by\tz\r\nT\r\n\r\n")},
+      {"slide-number", QStringLiteral("Page 2\r\n")},
+      // line and rounded rectangle; not the connector, picture, table or group
+      {"shape-kinds", QStringLiteral("\r\n\r\n")},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    const QByteArray file = PptFile(slurp(name + QStringLiteral(".current-user")),
+                                    slurp(name + QStringLiteral(".document")));
+    EXPECT_EQ(Read(file), c.text) << c.name;
   }
 }
 
