@@ -1,19 +1,36 @@
 #pragma once
 
+#include <QCursor>
+#include <QPersistentModelIndex>
 #include <QWidget>
+#include <functional>
 
 #include "window/Dialogs.h"
 
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tabulon {
 
-// The program's one window. What other subsystems may rely on is declared
-// here; the layout, the controls and their handlers live in Form1.cpp.
+class FileListView;
+class ProgressBar;
+
+// The program's one window: the file list with its buttons, the two option
+// groups, the separator box, the start button and the progress bar. The list
+// control is at the same time the list's data: there is no second copy.
 class Form1 : public QWidget {
   Q_OBJECT
 
  public:
+  // The window's pointer. The hand shows the image of "HAND-M.CUR"; without
+  // that image it looks like the default pointer.
+  enum class Pointer { Default, Hourglass, Hand };
+
   explicit Form1(QWidget* parent = nullptr);
   ~Form1() override;
 
@@ -22,20 +39,114 @@ class Form1 : public QWidget {
   int count() const;
   QString entryText(int position) const;
   QTreeWidget* listView() const;
+  // The position of the selected entry, 0 when none is selected.
+  int selectedPosition() const;
 
   // The busy state is exactly the hourglass pointer of the window.
   bool isBusy() const;
   void setBusy(bool busy);
+  Pointer mousePointer() const { return pointer_; }
+  void setMousePointer(Pointer pointer);
+
+  // Option1 to Option7: whether option n is the selected one of its group.
+  bool optionSelected(int n) const;
+  // The custom separator, the text of Text1.
+  QString separatorText() const;
+  // Puts a text into Text1 as a program would; a change is stored at once.
+  void setSeparatorText(const QString& text);
+  // The progress bar: value from 0 to 100 and the text it shows.
+  void setProgress(double value, const QString& text);
+  double progressValue() const;
+  QString progressText() const;
 
   // Boxes, prompts and dialogs of this window.
   Dialogs& dialogs() { return dialogs_; }
 
-  // The folder of the running executable.
+  // The folder of the running executable, where the pointer files, the
+  // samples and the skin are looked for. A test may point it elsewhere;
+  // an empty folder restores the executable's own.
   static QString programFolder();
+  static void setProgramFolder(const QString& folder);
+
+  // What the load step gives the window.
+  // Loads the hand pointer's image; throws Failure when it cannot be read.
+  void LoadHandPointer(const QString& file);
+  bool hasHandPointerImage() const { return hasHand_; }
+  // The list's one column with its header and its width in twips.
+  void AddListColumn(const QString& header);
+  void SetListColumnWidth(int twips);
+  // Opens the window in the middle of the screen.
+  void centreOnScreen();
+
+  // The screen position of the pointer (QCursor::pos() unless a test
+  // replaces it), read by the drag reorder's automatic scrolling.
+  static void setScreenPositionSource(std::function<QPoint()> source);
+
+  // Called when the window closes, before the program ends: the place to
+  // remove files that must not outlive the program.
+  static std::function<void()> onClose;
+  // Ends the program at once. Tests replace it.
+  static std::function<void()> endProgram;
+
+  // Handlers of the buttons and the list.
+  void PushButton2_Click();
+  void PushButton3_Click();
+  void PushButton5_Click();
+  void PushButton6_Click();
+  void ListView1_KeyDown(int key);
+  void ListView1_DblClick();
+  void ListView1_MouseDown();
+  void ListView1_ItemClick();
+  void ListView1_MouseMove(const QPoint& position);
+  void ListView1_MouseUp();
+  void Text1_Change(const QString& text);
+
+  // The controls whose colours the skin switches: the window, its two frames
+  // and its seven option buttons, in the window's control order.
+  QList<QWidget*> plainControls() const;
+  // Gives those controls one background colour (white as designed).
+  void setPlainBackground(const QColor& colour);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void buildControls();
+  void applyPointer();
+  void setListPointer(const QCursor& cursor);
+  void removeSelectedEntry();
+  // The entry at a position; throws Failure when there is none.
+  QTreeWidgetItem* item(int position) const;
+  void insertEntry(int position, const QString& text);
+  void removeEntry(int position);
+  int positionOf(const QTreeWidgetItem* entry) const;
+  QTreeWidgetItem* dragItem() const;
+  // Pointer rule for the window's background, frames, options and the list.
+  void PointerToDefault();
+  // Pointer rule for the push buttons.
+  void PointerToHand();
+
   Dialogs dialogs_;
-  QTreeWidget* list_ = nullptr;
+  FileListView* list_ = nullptr;
+  ProgressBar* progress_ = nullptr;
+  QGroupBox* frame1_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QRadioButton* options_[7] = {};
+  QPushButton* buttons_[7] = {};
+
+  Pointer pointer_ = Pointer::Default;
+  QCursor hand_;
+  bool hasHand_ = false;
+  QCursor listPointer_;
+
+  // Drag reorder state.
+  QPersistentModelIndex dragItem_;
+  bool mouseIsDown_ = false;
+
+  bool reportedStoreFailure_ = false;
 };
 
 }  // namespace tabulon

@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include "window/Form1.h"
+#include "shell/Startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  tabulon::Form1 window;
-  window.show();
-  return app.exec();
+  QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
+  // The program takes no arguments: whatever is passed is ignored.
+  return tabulon::RunProgram(app);
 }

@@ -1,0 +1,31 @@
+#include "shell/PointerFile.h"
+
+#include <QFile>
+
+namespace tabulon {
+
+namespace {
+int Word(const QByteArray& bytes, int offset) {
+  return static_cast<unsigned char>(bytes[offset]) |
+         (static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+}  // namespace
+
+QPoint CursorHotSpot(const QByteArray& header, QSize imageSize) {
+  // Directory: reserved (0), type (2 for a cursor), image count; then the
+  // first entry, whose bytes 4 to 7 hold the hot spot's x and y.
+  constexpr int kEntryOffset = 6;
+  if (header.size() < kEntryOffset + 8) return {};
+  if (Word(header, 0) != 0 || Word(header, 2) != 2 || Word(header, 4) < 1) return {};
+  const QPoint hotSpot(Word(header, kEntryOffset + 4), Word(header, kEntryOffset + 6));
+  if (hotSpot.x() >= imageSize.width() || hotSpot.y() >= imageSize.height()) return {};
+  return hotSpot;
+}
+
+QPoint ReadCursorHotSpot(const QString& file, QSize imageSize) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  return CursorHotSpot(in.read(22), imageSize);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,106 @@
+#include "shell/Skin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStringDecoder>
+
+#include "engine/Failure.h"
+#include "window/Form1.h"
+
+namespace tabulon {
+
+namespace {
+
+// Larger files are not style sheets a person wrote.
+constexpr qint64 kMaxSkinBytes = 1 << 20;
+
+// Collects Qt's complaint about a style sheet it cannot parse while a widget
+// is being polished; every other message goes on to the previous handler.
+class ParseWatch {
+ public:
+  ParseWatch() {
+    active_ = this;
+    previous_ = qInstallMessageHandler(&ParseWatch::Handle);
+  }
+  ~ParseWatch() {
+    qInstallMessageHandler(previous_);
+    active_ = nullptr;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (active_ && text.startsWith(QLatin1String("Could not parse stylesheet"))) {
+      active_->failed_ = true;
+      return;
+    }
+    if (active_ && active_->previous_) active_->previous_(type, context, text);
+  }
+  static inline ParseWatch* active_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+  bool failed_ = false;
+};
+
+QString ReadStyleSheet(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure(
+        QStringLiteral("The skin \"%1\" cannot be read: %2").arg(path, file.errorString()));
+  }
+  if (file.size() > kMaxSkinBytes) {
+    throw Failure(
+        QStringLiteral("The skin \"%1\" is larger than %2 bytes.").arg(path).arg(kMaxSkinBytes));
+  }
+  const QByteArray bytes = file.read(kMaxSkinBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    throw Failure(
+        QStringLiteral("The skin \"%1\" cannot be read: %2").arg(path, file.errorString()));
+  }
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder(bytes);
+  if (decoder.hasError() || text.contains(QChar(0))) {
+    throw Failure(QStringLiteral("The skin \"%1\" is not UTF-8 text.").arg(path));
+  }
+  return text;
+}
+
+}  // namespace
+
+QString SkinFilePath() {
+  return Form1::programFolder() + QStringLiteral("/x/o.cjs");
+}
+
+bool SkinFileExists(const QString& path) {
+  const QFileInfo info(path);
+  // Without QDir::Hidden and QDir::System the listing leaves out hidden
+  // files and dangling links; QDir::Files leaves out folders.
+  const QStringList found = info.dir().entryList(
+      {info.fileName()}, QDir::Files | QDir::CaseSensitive | QDir::NoDotAndDotDot);
+  return found.contains(info.fileName());
+}
+
+void ApplySkin(Form1& form) {
+  const QString path = SkinFilePath();
+  if (!SkinFileExists(path)) return;
+
+  form.setPlainBackground(QGuiApplication::palette().color(QPalette::Button));
+
+  const QString sheet = ReadStyleSheet(path);
+  bool failed = false;
+  {
+    ParseWatch watch;
+    form.setStyleSheet(sheet);
+    form.ensurePolished();
+    failed = watch.failed();
+  }
+  if (failed) {
+    form.setStyleSheet(QString());
+    throw Failure(
+        QStringLiteral("The skin \"%1\" is not a style sheet that can be applied.").arg(path));
+  }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon {
+
+class Form1;
+
+// The skin file beside the program: a Qt style sheet in UTF-8.
+QString SkinFilePath();
+
+// Whether the skin file is there: a normal file of that exact name. A hidden
+// file, a folder of that name and a link that leads nowhere count as absent.
+bool SkinFileExists(const QString& path);
+
+// Gives the window the installed skin, if there is one: the window, its
+// frames and its option buttons take the desktop's button colour, then the
+// style sheet is applied. Throws Failure when the file cannot be read or is
+// not a style sheet; the colours stay switched.
+void ApplySkin(Form1& form);
+
+}  // namespace tabulon

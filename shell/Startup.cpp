@@ -1,0 +1,88 @@
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+
+#include "assets/Artwork.h"
+#include "engine/spreadsheet/IsInstalled.h"
+#include "gather/Gather.h"
+#include "shell/ErrorReport.h"
+#include "shell/Procedure.h"
+#include "shell/Settings.h"
+#include "shell/Skin.h"
+#include "window/Form1.h"
+
+namespace tabulon {
+
+std::function<bool(UserInterface&)> availabilityCheck = [](UserInterface& ui) {
+  return CheckExcel(ui);
+};
+
+namespace {
+
+// True when the path's modification time can be read.
+bool FileExists(const QString& path) {
+  return QFileInfo(path).lastModified().isValid();
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
+  }
+  return icon;
+}
+
+}  // namespace
+
+QString AppTitleFor(const QString& productName) {
+  QString title = productName;
+  do {
+    const qsizetype space = title.lastIndexOf(QLatin1Char(' '));
+    // Nothing left to cut: the title keeps what it has.
+    if (space < 0) break;
+    title.truncate(space);
+  } while (title.size() > 40);
+  return title;
+}
+
+void SetAppTitle(Form1& form, const QString& productName) {
+  const QString title = AppTitleFor(productName);
+  form.dialogs().setApplicationTitle(title);
+  QGuiApplication::setApplicationDisplayName(title);
+}
+
+bool Form_Load(Form1& form) {
+  Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
+  procedure.Step(100, [&] { ApplySkin(form); });
+  const QString hand = Form1::programFolder() + QStringLiteral("/HAND-M.CUR");
+  if (procedure.Test(104, [&] { return FileExists(hand); })) {
+    procedure.Step(106, [&] { form.LoadHandPointer(hand); });
+  }
+  auto noSnapshot = [] { return GetSetting(setting::kSnapshot).isEmpty(); };
+  if (procedure.Test(108, noSnapshot)) procedure.Step(108, [] { BuildSampleList(); });
+  // A recording that failed above is tried once more.
+  if (procedure.Test(124, noSnapshot)) procedure.Step(124, [] { BuildSampleList(); });
+  const QString product = QString::fromLatin1(kProductName);
+  procedure.Step(126, [&] { form.setWindowTitle(product); });
+  procedure.Step(126, [&] { form.setWindowIcon(ProgramIcon()); });
+  procedure.Step(126, [&] { SetAppTitle(form, product); });
+  procedure.Step(128, [&] { form.AddListColumn(QStringLiteral("PowerPoint File(s)")); });
+  procedure.Step(130, [&] { form.SetListColumnWidth(6500); });
+  procedure.Step(132, [&] { form.setSeparatorText(GetSetting(setting::kText1)); });
+  bool available = true;
+  procedure.Assign(134, available, [&] { return availabilityCheck(form.dialogs()); });
+  return available;
+}
+
+int RunProgram(QApplication& app) {
+  Form1 form;
+  if (!Form_Load(form)) return 0;
+  form.centreOnScreen();
+  form.show();
+  return app.exec();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "engine/UserInterface.h"
+
+class QApplication;
+
+namespace tabulon {
+
+class Form1;
+
+// The product name: the window's caption.
+inline constexpr char kProductName[] = "Tabulon";
+
+// The application title derived from a product name: the name is cut at its
+// last space until it is at most 40 characters long, at least once. A name
+// without a space keeps its whole text.
+QString AppTitleFor(const QString& productName);
+
+// Sets the application title: the title of every box that names none.
+void SetAppTitle(Form1& form, const QString& productName);
+
+// The main window's load step. False when no spreadsheet application can be
+// started: the availability message was shown and the program must end
+// without showing the window.
+bool Form_Load(Form1& form);
+
+// The availability check of the load step (CheckExcel unless a test
+// replaces it).
+extern std::function<bool(UserInterface&)> availabilityCheck;
+
+// Creates the main window, loads it and shows it; returns when the program
+// ends. Reads no arguments.
+int RunProgram(QApplication& app);
+
+}  // namespace tabulon

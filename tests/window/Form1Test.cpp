@@ -1,0 +1,573 @@
+// The main window driven through real events on the offscreen platform.
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "shell/ErrorReport.h"
+#include "shell/Settings.h"
+#include "shell/Startup.h"
+#include "window/Form1.h"
+
+namespace tabulon {
+
+namespace {
+
+QString SettingsFile() {
+  return SettingsFilePath(QLatin1String(kSettingsApplication));
+}
+
+// Whether the setting was ever written, whatever its value.
+bool SettingStored(const SettingKey& key) {
+  return GetSetting(QLatin1String(kSettingsApplication), QLatin1String(kSettingsSection),
+                    QLatin1String(key.name),
+                    QStringLiteral("<absent>")) != QStringLiteral("<absent>");
+}
+
+QStringList Entries(const Form1& form) {
+  QStringList entries;
+  for (int i = 1; i <= form.count(); ++i) entries << form.entryText(i);
+  return entries;
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Form1> form_;
+
+  // A window as the program starts it, shown, with the given entries.
+  Form1& Open(const QStringList& entries = {}) {
+    form_ = std::make_unique<Form1>();
+    if (!Form_Load(*form_)) qFatal("the load step ended the program");
+    for (const QString& entry : entries) form_->AddPath(entry);
+    form_->show();
+    if (!QTest::qWaitForWindowExposed(form_.get())) qFatal("the window was not shown");
+    return *form_;
+  }
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = form_->findChild<T*>(QLatin1String(name));
+    if (!control) qFatal("no control %s", name);
+    return control;
+  }
+  QWidget* Viewport() { return form_->listView()->viewport(); }
+  QPoint EntryCentre(int position) {
+    auto* list = form_->listView();
+    return list->visualItemRect(list->topLevelItem(position - 1)).center();
+  }
+  void Select(int position) {
+    form_->listView()->setCurrentItem(form_->listView()->topLevelItem(position - 1));
+  }
+  void Click(const char* button) {
+    QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+  }
+  // A mouse move over a control, with a button held or not.
+  void MoveOver(QWidget* widget, QPoint position, Qt::MouseButtons held = Qt::NoButton) {
+    QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, held,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  }
+
+ private slots:
+  void init() {
+    QFile::remove(SettingsFile());
+    Dialogs::setScripted(true);
+    availabilityCheck = [](UserInterface&) { return true; };
+    Form1::setProgramFolder({});
+    Form1::setScreenPositionSource({});
+    Form1::endProgram = [] {};
+    Form1::onClose = nullptr;
+  }
+  void cleanup() {
+    form_.reset();
+    QCOMPARE(Dialogs::takeShown().size(), 0);
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    // Twips divided by 15, rounded to the nearest pixel.
+    const struct {
+      const char *name, *parent, *kind, *text;
+      QRect geometry;
+    } rows[] = {
+        {"ListView1", "Form1", "QTreeWidget", "", {8, 8, 457, 169}},
+        {"ProgressBar1", "Form1", "QProgressBar", "Progress Bar", {8, 505, 520, 27}},
+        {"Frame1", "Form1", "QGroupBox", "Column Separation Options", {8, 322, 520, 140}},
+        {"Text1", "Frame1", "QLineEdit", "", {376, 87, 97, 22}},
+        {"Option4",
+         "Frame1",
+         "QRadioButton",
+         "Create a new column in Excel for every X in PowerPoint file",
+         {16, 90, 357, 17}},
+        {"Option3",
+         "Frame1",
+         "QRadioButton",
+         "Create a new column in Excel for every comma in PowerPoint file",
+         {16, 67, 441, 17}},
+        {"Option2",
+         "Frame1",
+         "QRadioButton",
+         "Create a new column in Excel for every space in PowerPoint file",
+         {16, 43, 441, 17}},
+        {"Option1",
+         "Frame1",
+         "QRadioButton",
+         "Do not create new columns in Excel by specific character",
+         {16, 20, 377, 17}},
+        {"Frame2", "Form1", "QGroupBox", "Import Options", {8, 250, 520, 69}},
+        {"Option5",
+         "Frame2",
+         "QRadioButton",
+         "Import all PowerPoint files to a single sheet",
+         {16, 20, 377, 17}},
+        {"Option6",
+         "Frame2",
+         "QRadioButton",
+         "Import all PowerPoint files to individual sheets and name sheets by file",
+         {16, 43, 441, 17}},
+        {"Option7",
+         "Frame1",
+         "QRadioButton",
+         "Create a new column in Excel for every tab in PowerPoint file",
+         {16, 113, 381, 17}},
+        {"PushButton3", "Form1", "QPushButton", "Move Up", {472, 8, 56, 80}},
+        {"PushButton5", "Form1", "QPushButton", "Move Down", {472, 96, 56, 80}},
+        {"PushButton1", "Form1", "QPushButton", "Add PowerPoint File(s)", {8, 184, 256, 27}},
+        {"PushButton4", "Form1", "QPushButton", "Add All File(s) In Folder", {272, 184, 256, 27}},
+        {"PushButton2",
+         "Form1",
+         "QPushButton",
+         "Start Importing PowerPoint Files",
+         {8, 470, 520, 27}},
+        {"PushButton6", "Form1", "QPushButton", "Clear List", {8, 218, 256, 27}},
+        {"PushButton9", "Form1", "QPushButton", "Load Sample/Example Files", {272, 218, 256, 27}},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.name) << row.name << row.parent << row.kind << row.text << row.geometry;
+    }
+  }
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    Open();
+    auto* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QVERIFY(control->inherits(kind.toLatin1()));
+    QCOMPARE(control->geometry(), geometry);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) shown = button->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) shown = frame->title();
+    if (auto* bar = qobject_cast<QProgressBar*>(control)) shown = bar->text();
+    if (auto* box = qobject_cast<QLineEdit*>(control)) shown = box->text();
+    QCOMPARE(shown, text);
+    const bool pushButton = kind == QLatin1String("QPushButton");
+    QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+    QVERIFY(control->font().bold());
+    QCOMPARE(control->font().pointSizeF(), pushButton ? 11.25 : 9.0);
+  }
+
+  void windowAndTabOrder() {
+    Open();
+    QCOMPARE(form_->size(), QSize(536, 540));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Tabulon"));
+    QVERIFY(!form_->windowIcon().isNull());
+    const QStringList expected = {"ListView1",   "ProgressBar1", "Frame1",      "Text1",
+                                  "Option4",     "Option3",      "Option2",     "Option1",
+                                  "Frame2",      "Option5",      "Option6",     "Option7",
+                                  "PushButton3", "PushButton5",  "PushButton1", "PushButton4",
+                                  "PushButton2", "PushButton6",  "PushButton9"};
+    QStringList chain;
+    QWidget* widget = form_->listView();
+    do {
+      if (expected.contains(widget->objectName()) && !chain.contains(widget->objectName())) {
+        chain << widget->objectName();
+      }
+      widget = widget->nextInFocusChain();
+    } while (widget != form_->listView());
+    QCOMPARE(chain, expected);
+    QCOMPARE(form_->listView()->toolTip(),
+             QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                            "line to right and out of window to reveal full names."));
+  }
+
+  void firstStartWithoutSettings() {
+    Form1& form = Open();
+    QCOMPARE(form.separatorText(), QString());
+    QVERIFY(SettingStored(setting::kText1));
+    QCOMPARE(GetSetting(setting::kText1), QString());
+    QVERIFY(form.optionSelected(1));
+    QVERIFY(form.optionSelected(5));
+    for (int n : {2, 3, 4, 6, 7}) QVERIFY(!form.optionSelected(n));
+    QCOMPARE(form.count(), 0);
+    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+    QCOMPARE(form.listView()->columnCount(), 1);
+    QCOMPARE(form.listView()->columnWidth(0), 433);
+    QCOMPARE(form.dialogs().applicationTitle(), QStringLiteral("Tabulon"));
+    QVERIFY(!form.isBusy());
+  }
+
+  void separatorIsStoredAtEveryChangeAndShownAtNextStart() {
+    SaveSetting(setting::kText1, QStringLiteral("#"));
+    Form1& form = Open();
+    QCOMPARE(form.separatorText(), QStringLiteral("#"));
+    QVERIFY(form.optionSelected(1));
+    auto* text1 = Control<QLineEdit>("Text1");
+    text1->setFocus();
+    text1->selectAll();
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QCOMPARE(GetSetting(setting::kText1), QString());
+    QTest::keyClick(text1, Qt::Key_Semicolon);
+    QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";"));
+    QTest::keyClicks(text1, QStringLiteral("|x"));
+    QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";|x"));
+
+    Form1 second;
+    QVERIFY(Form_Load(second));
+    QCOMPARE(second.separatorText(), QStringLiteral(";|x"));
+  }
+
+  void secondWindowIsIndependent() {
+    Form1& first = Open({"/a.pptx"});
+    Form1 second;
+    QVERIFY(Form_Load(second));
+    second.AddPath(QStringLiteral("/b.pptx"));
+    second.setBusy(true);
+    QCOMPARE(Entries(first), QStringList{"/a.pptx"});
+    QCOMPARE(Entries(second), QStringList{"/b.pptx"});
+    QVERIFY(!first.isBusy());
+  }
+
+  void moveButtons_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("expectedSelected");
+    QTest::addColumn<bool>("listFocused");
+    const QStringList abc = {"A", "B", "C"};
+    QTest::newRow("up") << abc << 2 << "PushButton3" << QStringList{"B", "A", "C"} << 1 << true;
+    QTest::newRow("down") << abc << 2 << "PushButton5" << QStringList{"A", "C", "B"} << 3 << true;
+    QTest::newRow("up from first") << abc << 1 << "PushButton3" << abc << 1 << true;
+    QTest::newRow("down from last") << abc << 3 << "PushButton5" << abc << 3 << true;
+    QTest::newRow("up, none selected") << abc << 0 << "PushButton3" << abc << 0 << false;
+    QTest::newRow("up, empty") << QStringList() << 0 << "PushButton3" << QStringList() << 0
+                               << false;
+    QTest::newRow("down, empty") << QStringList() << 0 << "PushButton5" << QStringList() << 0
+                                 << false;
+    QTest::newRow("duplicates") << QStringList{"A", "A", "B"} << 3 << "PushButton3"
+                                << QStringList{"A", "B", "A"} << 2 << true;
+  }
+  void moveButtons() {
+    QFETCH(QStringList, entries);
+    QFETCH(int, selected);
+    QFETCH(QString, button);
+    QFETCH(QStringList, expected);
+    QFETCH(int, expectedSelected);
+    QFETCH(bool, listFocused);
+    Form1& form = Open(entries);
+    if (selected) Select(selected);
+    Control<QLineEdit>("Text1")->setFocus();
+    Click(button.toLatin1());
+    QCOMPARE(Entries(form), expected);
+    QCOMPARE(form.selectedPosition(), expectedSelected);
+    QCOMPARE(form.listView()->hasFocus(), listFocused);
+  }
+
+  void movedEntryIsScrolledIntoView() {
+    QStringList entries;
+    for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
+    Form1& form = Open(entries);
+    Select(40);
+    form.listView()->scrollToTop();
+    Click("PushButton3");
+    QCOMPARE(form.entryText(39), QStringLiteral("/deck40.pptx"));
+    const QRect shown = form.listView()->visualItemRect(form.listView()->topLevelItem(38));
+    QVERIFY(Viewport()->rect().contains(shown));
+  }
+
+  void deleteKeyRemovesSelectedEntry_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList removed = {"A", "C", "A"};
+    const QStringList kept = {"A", "B", "C", "A"};
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << removed;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << removed;
+    QTest::newRow("Ctrl+Alt+Delete")
+        << int(Qt::Key_Delete) << int(Qt::ControlModifier | Qt::AltModifier) << removed;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << kept;
+    QTest::newRow("letter D") << int(Qt::Key_D) << int(Qt::NoModifier) << kept;
+  }
+  void deleteKeyRemovesSelectedEntry() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, expected);
+    Form1& form = Open({"A", "B", "C", "A"});
+    Select(2);
+    form.listView()->setFocus();
+    QTest::keyClick(form.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Entries(form), expected);
+    if (expected.size() == 3) QCOMPARE(form.selectedPosition(), 0);
+  }
+
+  void doubleClickAnywhereRemovesSelectedEntry() {
+    Form1& form = Open({"A", "B", "C"});
+    Select(1);
+    // Below the last entry: the point clicked does not matter.
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, QPoint(40, Viewport()->height() - 5));
+    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+    QCOMPARE(form.selectedPosition(), 0);
+    // Nothing selected: nothing goes.
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, QPoint(40, Viewport()->height() - 5));
+    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+  }
+
+  void clearListEmptiesTheList() {
+    Form1& form = Open({"A", "B"});
+    Click("PushButton6");
+    QCOMPARE(form.count(), 0);
+    Click("PushButton6");
+    QCOMPARE(form.count(), 0);
+  }
+
+  void busyWindowLeavesTheListAlone() {
+    Form1& form = Open({"A", "B", "C"});
+    Select(2);
+    form.setBusy(true);
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    Click("PushButton3");
+    Click("PushButton5");
+    Click("PushButton6");
+    QTest::keyClick(form.listView(), Qt::Key_Delete);
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
+    QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
+    // A drag still exchanges.
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
+    MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
+    QCOMPARE(Entries(form), (QStringList{"B", "A", "C"}));
+    QVERIFY(form.isBusy());
+    form.setBusy(false);
+    QVERIFY(!form.isBusy());
+  }
+
+  void dragCarriesTheEntry() {
+    Form1& form = Open({"A", "B", "C", "D"});
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
+    QCOMPARE(Viewport()->cursor().shape(), Qt::BitmapCursor);
+    MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
+    QCOMPARE(Entries(form), (QStringList{"B", "A", "C", "D"}));
+    QCOMPARE(form.selectedPosition(), 2);
+    MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
+    QCOMPARE(Entries(form), (QStringList{"B", "C", "A", "D"}));
+    QCOMPARE(form.selectedPosition(), 3);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, EntryCentre(3));
+    QCOMPARE(form.selectedPosition(), 3);
+    QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
+    // Moving without a button held exchanges nothing.
+    MoveOver(Viewport(), EntryCentre(1));
+    QCOMPARE(Entries(form), (QStringList{"B", "C", "A", "D"}));
+  }
+
+  void dragJumpExchangesJustTwo() {
+    Form1& form = Open({"A", "B", "C", "D"});
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, EntryCentre(1));
+    MoveOver(Viewport(), EntryCentre(4), Qt::RightButton);
+    QCOMPARE(Entries(form), (QStringList{"D", "B", "C", "A"}));
+    QCOMPARE(form.selectedPosition(), 4);
+  }
+
+  void dragOverEqualTextChangesNothing() {
+    Form1& form = Open({"A", "B", "A"});
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
+    MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
+    QCOMPARE(Entries(form), (QStringList{"A", "B", "A"}));
+    QCOMPARE(form.selectedPosition(), 1);
+  }
+
+  void dragOfARemovedEntryDoesNothing() {
+    Form1& form = Open({"A", "B", "C"});
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
+    QTest::keyClick(form.listView(), Qt::Key_Delete);
+    MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
+    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+    // The same after Move Up has replaced the dragged entry by a new one.
+    form.AddPath(QStringLiteral("D"));
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
+    Click("PushButton3");
+    MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
+    QCOMPARE(Entries(form), (QStringList{"C", "B", "D"}));
+  }
+
+  void dragPointerWithoutItsFile() {
+    QTemporaryDir empty;
+    Form1::setProgramFolder(empty.path());
+    Open({"A", "B"});
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
+    QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
+    MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
+    QCOMPARE(Entries(*form_), (QStringList{"B", "A"}));
+  }
+
+  void dragScrollsByScreenPosition_data() {
+    QTest::addColumn<int>("screenY");
+    QTest::addColumn<int>("scrolled");  // -1 up, 0 none, 1 down
+    QTest::newRow("304") << 304 << -1;
+    QTest::newRow("305") << 305 << 0;
+    QTest::newRow("364") << 364 << 0;
+    QTest::newRow("365") << 365 << 1;
+  }
+  void dragScrollsByScreenPosition() {
+    QFETCH(int, screenY);
+    QFETCH(int, scrolled);
+    QStringList entries;
+    for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
+    Form1& form = Open(entries);
+    QTreeWidget* list = form.listView();
+    list->scrollToItem(list->topLevelItem(19), QAbstractItemView::PositionAtCenter);
+    QScrollBar* bar = list->verticalScrollBar();
+    // Drag from the first visible entry to the last visible one: both
+    // neighbours of the hit entry lie outside the view.
+    QTreeWidgetItem* top = list->itemAt(QPoint(5, 2));
+    QTreeWidgetItem* bottom = list->itemAt(QPoint(5, Viewport()->height() - 2));
+    QVERIFY(top && bottom && top != bottom);
+    const int before = bar->value();
+    Form1::setScreenPositionSource([screenY] { return QPoint(100, screenY); });
+    for (QTreeWidgetItem* hit : {bottom, top}) {
+      bar->setValue(before);
+      const QPoint from = list->visualItemRect(hit == top ? bottom : top).center();
+      QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
+      MoveOver(Viewport(), list->visualItemRect(hit).center(), Qt::LeftButton);
+      QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, list->visualItemRect(hit).center());
+      const int moved = bar->value() - before;
+      // Only the neighbour on the side the screen position names is brought
+      // into view, and only when it was out of view.
+      if (hit == top) QCOMPARE(moved < 0, scrolled < 0);
+      if (hit == bottom) QCOMPARE(moved > 0, scrolled > 0);
+      if (scrolled == 0) QCOMPARE(moved, 0);
+    }
+  }
+
+  void pointerRules() {
+    Form1& form = Open({"A"});
+    QVERIFY(form.hasHandPointerImage());
+    auto over = [&](const char* name) { MoveOver(Control<QWidget>(name), QPoint(2, 2)); };
+    over("PushButton1");
+    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::BitmapCursor);
+    over("Text1");
+    over("ProgressBar1");
+    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+    for (const char* plain : {"Frame1", "Option3", "Frame2", "Option6"}) {
+      over("PushButton3");
+      QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+      over(plain);
+      QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    }
+    over("PushButton9");
+    MoveOver(&form, QPoint(2, 530));
+    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    over("PushButton2");
+    MoveOver(Viewport(), QPoint(5, 5));
+    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::IBeamCursor);
+
+    // While busy the hourglass stays wherever the pointer goes.
+    form.setBusy(true);
+    for (const char* name : {"PushButton5", "Frame1", "Option1", "ListView1", "Text1"}) {
+      over(name);
+      QCOMPARE(form.mousePointer(), Form1::Pointer::Hourglass);
+    }
+    MoveOver(Viewport(), QPoint(5, 5));
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(Viewport()->cursor().shape(), Qt::WaitCursor);
+  }
+
+  void handPointerWithoutItsFile() {
+    QTemporaryDir empty;
+    Form1::setProgramFolder(empty.path());
+    Form1& form = Open();
+    QVERIFY(!form.hasHandPointerImage());
+    MoveOver(Control<QWidget>("PushButton1"), QPoint(2, 2));
+    QVERIFY(!form.testAttribute(Qt::WA_SetCursor));
+    QVERIFY(!form.isBusy());
+  }
+
+  void unreadableHandPointerIsReportedAtLine106() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("HAND-M.CUR")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a pointer");
+    file.close();
+    Form1::setProgramFolder(folder.path());
+    Form1& form = Open();
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
+    QVERIFY(shown[0].text.contains(QStringLiteral("HAND-M.CUR")));
+    QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
+                                   QStringLiteral("at line 106\r\r")));
+    // The load step went on.
+    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+  }
+
+  void noSpreadsheetEndsBeforeTheWindowShows() {
+    int checks = 0;
+    availabilityCheck = [&](UserInterface&) {
+      ++checks;
+      return false;
+    };
+    QCOMPARE(RunProgram(*qApp), 0);
+    QCOMPARE(checks, 1);
+    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
+  }
+
+  void closingEndsTheProgram() {
+    Form1& form = Open();
+    QStringList calls;
+    Form1::onClose = [&] { calls << QStringLiteral("onClose"); };
+    Form1::endProgram = [&] { calls << QStringLiteral("end"); };
+    form.close();
+    QCOMPARE(calls, (QStringList{"onClose", "end"}));
+  }
+
+  void progressShowsItsTextAsGiven() {
+    Form1& form = Open();
+    QCOMPARE(form.progressText(), QStringLiteral("Progress Bar"));
+    form.setProgress(42.5, QStringLiteral("deck %p %v 100%"));
+    QCOMPARE(form.progressText(), QStringLiteral("deck %p %v 100%"));
+    QCOMPARE(Control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("deck %p %v 100%"));
+    QCOMPARE(form.progressValue(), 42.5);
+    form.setProgress(250, QString());
+    QCOMPARE(form.progressValue(), 100.0);
+  }
+};
+
+}  // namespace tabulon
+
+QTEST_MAIN(tabulon::Form1Test)
+#include "Form1Test.moc"
