@@ -176,18 +176,21 @@ void CollectText(const Document& doc, const Record& r, std::vector<Text>& texts)
 
 // The text with each field's placeholder character replaced by its value.
 QString Resolve(const Text& item, int slideNumber, const QString& today) {
-  QString text = item.text;
+  if (item.fields.empty()) return item.text;
   std::vector<Field> fields = item.fields;
   std::sort(fields.begin(), fields.end(),
-            [](const Field& a, const Field& b) { return a.position > b.position; });
-  uint32_t previous = ~uint32_t{0};
+            [](const Field& a, const Field& b) { return a.position < b.position; });
+  QString text;
+  qsizetype from = 0;
   for (const Field& field : fields) {
-    if (field.position >= static_cast<uint32_t>(text.size()) || field.position == previous)
-      continue;
-    previous = field.position;
-    const QString value = field.type == kSlideNumberMCAtom ? QString::number(slideNumber) : today;
-    text.replace(static_cast<qsizetype>(field.position), 1, value);
+    if (field.position >= static_cast<uint32_t>(item.text.size())) break;
+    const auto at = static_cast<qsizetype>(field.position);
+    if (at < from) continue;  // a second field on the same character
+    text += QStringView(item.text).mid(from, at - from);
+    text += field.type == kSlideNumberMCAtom ? QString::number(slideNumber) : today;
+    from = at + 1;
   }
+  text += QStringView(item.text).mid(from);
   return text;
 }
 
@@ -271,14 +274,20 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
     offset = previous;
   }
 
-  // The persist directory: oldest edit first, so that newer entries win.
+  // The persist directory: the newest edit's entry for an object wins. Each
+  // directory is applied once however many edits name it, and all of them
+  // together cannot list more entries than the stream has room for, so a
+  // crafted chain cannot make this quadratic.
   std::unordered_map<uint32_t, uint32_t> persist;
-  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-    const Record r = doc.record(edit->persistDirectory, doc.size(), "persist directory");
+  std::unordered_set<uint32_t> applied;
+  uint64_t entries = 0;
+  for (const Edit& edit : edits) {
+    if (!applied.insert(edit.persistDirectory).second) continue;
+    const Record r = doc.record(edit.persistDirectory, doc.size(), "persist directory");
     if (r.type != kPersistDirectoryAtom) {
       Damaged(QStringLiteral("the persist directory at %1 of the PowerPoint Document stream is "
                              "missing")
-                  .arg(At(edit->persistDirectory)));
+                  .arg(At(edit.persistDirectory)));
     }
     uint32_t at = r.body();
     while (r.end() - at >= 4) {
@@ -291,7 +300,11 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
                                "cut short")
                     .arg(At(r.offset)));
       }
-      for (uint32_t i = 0; i < count; ++i, at += 4) persist[first + i] = U32(doc.at(at));
+      entries += count;
+      if (entries > doc.size() / 4) {
+        Damaged(QStringLiteral("the persist directories overlap one another"));
+      }
+      for (uint32_t i = 0; i < count; ++i, at += 4) persist.try_emplace(first + i, U32(doc.at(at)));
     }
   }
   auto persistRecord = [&](uint32_t id, uint16_t type, const char* what) {
@@ -342,9 +355,19 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   const QString todayText = today.toString(QStringLiteral("M/d/yyyy"));
   Deck deck;
   deck.slides.resize(slides.size());
+  uint64_t walked = 0;
+  // Text grows from its records by fields at most; shapes that all refer to
+  // one long outline text must not multiply it without limit.
+  const uint64_t textBudget = 2 * uint64_t{doc.size()} + 4096;
+  uint64_t textSize = 0;
   for (size_t s = 0; s < slides.size(); ++s) {
     const int slideNumber = firstSlideNumber + static_cast<int>(s);
     const Record slide = persistRecord(slides[s].persistRef, kSlide, "slide record");
+    // Slides listed more than once would make the work grow with the square
+    // of the file's size: the slide records read may not add up to more than
+    // the stream holds.
+    walked += slide.length;
+    if (walked > doc.size()) Damaged(QStringLiteral("the slide list repeats its slides"));
     Record drawing, dg, group;
     if (!doc.firstChild(slide, kDrawing, &drawing) || !doc.firstChild(drawing, kDgContainer, &dg) ||
         !doc.firstChild(dg, kSpgrContainer, &group)) {
@@ -404,6 +427,11 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
         }
         const size_t item = outline ? index : 0;
         if (item < texts.size()) shape.text = Resolve(texts[item], slideNumber, todayText);
+        textSize += static_cast<uint64_t>(shape.text.size());
+        if (textSize > textBudget) {
+          Damaged(QStringLiteral("the shapes on slide %1 repeat the same text beyond measure")
+                      .arg(s + 1));
+        }
       }
       shapes.push_back(std::move(shape));
       return true;
