@@ -1,12 +1,12 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 
 #include "assets/Artwork.h"
 #include "engine/spreadsheet/IsInstalled.h"
+#include "gather/AddFolder.h"
 #include "gather/Gather.h"
 #include "shell/ErrorReport.h"
 #include "shell/Procedure.h"
@@ -21,11 +21,6 @@ std::function<bool(UserInterface&)> availabilityCheck = [](UserInterface& ui) {
 };
 
 namespace {
-
-// True when the path's modification time can be read.
-bool FileExists(const QString& path) {
-  return QFileInfo(path).lastModified().isValid();
-}
 
 QIcon ProgramIcon() {
   QIcon icon;

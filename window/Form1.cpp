@@ -190,6 +190,8 @@ void Form1::buildControls() {
   list_->viewport()->setAcceptDrops(true);
   list_->setAutoScroll(false);
   list_->setUniformRowHeights(true);
+  // A long path is cut at the column's edge; widening the column shows it.
+  list_->setTextElideMode(Qt::ElideNone);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->header()->setStretchLastSection(false);
   list_->setToolTip(

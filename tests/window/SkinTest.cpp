@@ -1,0 +1,166 @@
+// The skin, the pointer files and the application title of start-up.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "assets/Artwork.h"
+#include "shell/ErrorReport.h"
+#include "shell/PointerFile.h"
+#include "shell/Startup.h"
+#include "window/Form1.h"
+
+namespace tabulon {
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+}
+
+// The colour each control paints its background with.
+QColor Background(const QWidget* widget) {
+  return widget->palette().color(widget->backgroundRole());
+}
+
+}  // namespace
+
+class SkinTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    Dialogs::setScripted(true);
+    availabilityCheck = [](UserInterface&) { return true; };
+  }
+  void cleanup() { Form1::setProgramFolder({}); }
+
+  void appTitle_data() {
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("seven words of eight letters")
+        << "Abcdefgh Bcdefghi Cdefghij Defghijk Efghijkl Fghijklm Ghijklmn"
+        << "Abcdefgh Bcdefghi Cdefghij Defghijk";
+    QTest::newRow("two short words") << "Deck Tool"
+                                     << "Deck";
+    QTest::newRow("40 after one cut stops") << QString(40, 'a') + " b" << QString(40, 'a');
+    QTest::newRow("41 after one cut goes on")
+        << QString(20, 'a') + " " + QString(20, 'b') + " c" << QString(20, 'a');
+    QTest::newRow("no space keeps the name") << "Tabulon"
+                                             << "Tabulon";
+  }
+  void appTitle() {
+    QFETCH(QString, product);
+    QFETCH(QString, title);
+    QCOMPARE(AppTitleFor(product), title);
+  }
+
+  void pointerFilesBesideTheProgram() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    QImageReader hand(folder + "/HAND-M.CUR");
+    const QImage handImage = hand.read();
+    QCOMPARE(handImage.size(), QSize(32, 32));
+    QCOMPARE(ReadCursorHotSpot(hand.fileName(), handImage.size()), HandPointerHotSpot());
+    QImageReader drag(folder + "/drag.ico");
+    const QImage dragImage = drag.read();
+    QCOMPARE(dragImage.size(), QSize(32, 32));
+    // Transparent around the drawing, opaque inside it.
+    QCOMPARE(qAlpha(dragImage.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(handImage.pixel(HandPointerHotSpot() + QPoint(0, 4))), 255);
+  }
+
+  void cursorHotSpot_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QPoint>("hotSpot");
+    const QByteArray cursor = IconFile(DrawHandPointer(), true, QPoint(7, 9)).left(22);
+    QTest::newRow("cursor") << cursor << QPoint(7, 9);
+    QTest::newRow("icon") << IconFile(DrawDragPointer()).left(22) << QPoint();
+    QTest::newRow("cut short") << cursor.left(13) << QPoint();
+    QByteArray outside = cursor;
+    outside[10] = 40;
+    QTest::newRow("outside the image") << outside << QPoint();
+    QTest::newRow("empty") << QByteArray() << QPoint();
+  }
+  void cursorHotSpot() {
+    QFETCH(QByteArray, header);
+    QFETCH(QPoint, hotSpot);
+    QCOMPARE(CursorHotSpot(header, QSize(32, 32)), hotSpot);
+  }
+
+  void skin_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("recoloured");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no x folder") << "none" << false << false;
+    QTest::newRow("empty x folder") << "x" << false << false;
+    QTest::newRow("style sheet") << "valid" << true << false;
+    QTest::newRow("folder named o.cjs") << "folder" << false << false;
+    QTest::newRow("hidden file beside it") << "hidden" << false << false;
+    QTest::newRow("link to nowhere") << "dangling" << false << false;
+    QTest::newRow("other case") << "case" << false << false;
+    QTest::newRow("not a style sheet") << "garbage" << true << true;
+    QTest::newRow("not UTF-8") << "binary" << true << true;
+  }
+  void skin() {
+    QFETCH(QString, setup);
+    QFETCH(bool, recoloured);
+    QFETCH(bool, reported);
+    QTemporaryDir folder;
+    const QString skin = folder.filePath(QStringLiteral("x/o.cjs"));
+    QDir().mkpath(folder.filePath(QStringLiteral("x")));
+    if (setup == "none") QDir(folder.path()).rmdir(QStringLiteral("x"));
+    if (setup == "valid") WriteFile(skin, "/* plain */ QLineEdit { border: 2px solid #336699; }");
+    if (setup == "folder") QDir().mkpath(skin);
+    if (setup == "hidden") WriteFile(folder.filePath(QStringLiteral("x/.o.cjs")), "");
+    if (setup == "dangling") QFile::link(folder.filePath(QStringLiteral("missing")), skin);
+    if (setup == "case") WriteFile(folder.filePath(QStringLiteral("x/O.CJS")), "");
+    if (setup == "garbage") WriteFile(skin, "QWidget { color: red; } }}} {{{ ;;; @@@");
+    if (setup == "binary") WriteFile(skin, QByteArray("QWidget { color: \xff\xfe; }", 24));
+    Form1::setProgramFolder(folder.path());
+
+    Form1 plain;
+    Form1 form;
+    QVERIFY(Form_Load(form));
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), reported ? 1 : 0);
+    if (reported) {
+      QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
+      QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"") + skin));
+      QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
+                                     QStringLiteral("at line 100\r\r")));
+      QVERIFY(form.styleSheet().isEmpty());
+    }
+    // The load step went on after the skin.
+    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    QVERIFY(face != QColor(Qt::white));
+    for (QWidget* control : form.plainControls()) {
+      QCOMPARE(Background(control), recoloured ? face : QColor(Qt::white));
+    }
+    // Controls of the other kinds keep their colours.
+    for (const char* name : {"PushButton1", "PushButton3", "ListView1", "Text1", "ProgressBar1"}) {
+      QWidget* control = form.findChild<QWidget*>(QLatin1String(name));
+      QWidget* unskinned = plain.findChild<QWidget*>(QLatin1String(name));
+      QCOMPARE(Background(control), Background(unskinned));
+      QCOMPARE(control->palette().color(QPalette::Window),
+               unskinned->palette().color(QPalette::Window));
+    }
+    QCOMPARE(!form.styleSheet().isEmpty(), setup == "valid");
+  }
+};
+
+}  // namespace tabulon
+
+QTEST_MAIN(tabulon::SkinTest)
+#include "SkinTest.moc"
