@@ -93,7 +93,9 @@ std::string ReadWholeFile(const QString& path) {
         QStringLiteral("The text file \"%1\" could not be opened: it is not a file.").arg(path));
   }
   std::string text;
-  text.resize(static_cast<std::size_t>(st.st_size));
+  // One byte more than the file holds, so that reading up to its end needs no
+  // second, larger buffer.
+  text.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t have = 0;
   for (;;) {
     if (have == text.size()) text.resize(text.size() + 65536);  // the file grew
