@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <QChar>
+#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/Failure.h"
@@ -113,46 +115,81 @@ bool MatchesExactly(QStringView pattern, QStringView name) {
   return p == pattern.size();
 }
 
-// Subfolders of one folder, in listing order. `error` is the errno of a
-// listing that failed, before or part-way; the names read before stay.
-struct Subfolders {
-  QStringList names;
+// One reading of a folder. `subfolders` are the names of its subfolders
+// (an empty name stands for one that cannot be walked: too long or unsafe);
+// `files` the names of the files that match the pattern and can be opened.
+// Both in listing order. `error` is the errno of a listing that failed,
+// before or part-way; the names read before stay.
+struct Listing {
+  QStringList subfolders;
+  QStringList files;
   int error = 0;
 };
 
-Subfolders ListSubfolders(const QString& folder) {
-  Subfolders result;
-  DIR* dir = opendir(NativePath(folder).constData());
-  if (!dir) {
+// Reads `folder` once. Subfolders are gathered when `wantSubfolders`, files
+// when `pattern` is given.
+Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pattern) {
+  Listing result;
+  const int fd = open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     result.error = errno;
     return result;
   }
-  const int fd = dirfd(dir);
+  // A regular file that the listing shows can be opened exactly when the
+  // folder can be searched: one check per folder in place of one per file.
+  int searchable = -1;
+  // The entries are read in large blocks straight from the system.
+  alignas(dirent64) char block[32768];
+  ssize_t filled = 0;
+  ssize_t offset = 0;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (!entry) {
-      result.error = errno;
-      break;
+    if (offset >= filled) {
+      filled = getdents64(fd, block, sizeof block);
+      offset = 0;
+      if (filled <= 0) {
+        if (filled < 0) result.error = errno;
+        break;
+      }
     }
+    const auto* entry = reinterpret_cast<const dirent64*>(block + offset);
+    offset += entry->d_reclen;
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    bool folder = entry->d_type == DT_DIR;
+    bool isFolder = entry->d_type == DT_DIR;
+    bool openable = false;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // Opening a path without read or write access succeeds exactly when
+      // the path resolves, which is what stat tells.
       struct stat st;
-      folder = fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      const bool found = fstatat(fd, name, &st, 0) == 0;
+      isFolder = found && S_ISDIR(st.st_mode);
+      openable = found && !isFolder;
+    } else if (entry->d_type == DT_REG) {
+      if (pattern && searchable < 0) searchable = faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+      openable = searchable > 0;
+    } else if (!isFolder && pattern) {
+      struct stat st;
+      openable = fstatat(fd, name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
     }
-    if (!folder) continue;
-    const QByteArray bytes(name);
-    // A name the walk cannot hold as text is left out here, as unsafe.
-    if (bytes.size() >= kMaxNameBytes || HasUnsafeChars(bytes)) {
-      result.names.append(QString());
+    const qsizetype length = qsizetype(strlen(name));
+    if (isFolder) {
+      if (!wantSubfolders) continue;
+      // A name the walk cannot hold as text is left out, as unsafe.
+      if (length >= kMaxNameBytes || HasUnsafeChars(QByteArray::fromRawData(name, length))) {
+        result.subfolders.append(QString());
+      } else {
+        result.subfolders.append(QString::fromUtf8(name, length));
+      }
       continue;
     }
-    result.names.append(QString::fromUtf8(bytes));
+    // A name that is not UTF-8 cannot be written as a path of the list.
+    if (!pattern || !openable || !IsValidUtf8(name, length)) continue;
+    QString text = QString::fromUtf8(name, length);
+    if (MatchesPattern(*pattern, text)) result.files.append(std::move(text));
   }
-  closedir(dir);
-  SortInListingOrder(result.names);
+  close(fd);
+  SortInListingOrder(result.subfolders);
+  SortInListingOrder(result.files);
   return result;
 }
 
@@ -173,21 +210,32 @@ FolderId IdentifyFolder(const QString& path) {
 }
 
 // One scan: which path walked each folder, so that a folder reached again
-// through a link (or a link loop) is walked and listed only once.
+// through a link (or a link loop) is walked and listed only once. With a
+// pattern, the files of each walked folder are taken from the same reading
+// as its subfolders, so that every folder is read once.
 struct WalkState {
   std::map<FolderId, QString> walkedBy;
+  const QString* pattern = nullptr;
+  QHash<QString, QStringList> files;
 };
 
 // Walkable when no other path of this scan has walked the same folder.
-bool IsWalkable(const QString& folder, WalkState& state, bool claim) {
-  const FolderId id = IdentifyFolder(folder);
+bool IsWalkable(const QString& folder, const FolderId& id, WalkState& state, bool claim) {
   const auto found = state.walkedBy.find(id);
   if (found != state.walkedBy.end()) return found->second == folder;
   if (claim) state.walkedBy.emplace(id, folder);
   return true;
 }
 
-void Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState& state) {
+// The identity of a path that is a folder (links followed); none otherwise.
+std::optional<FolderId> FolderIdentity(const QString& path) {
+  struct stat st;
+  if (stat(NativePath(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderId{st.st_dev, st.st_ino};
+}
+
+// One level of the walk; returns how many folders it appended to `folders`.
+qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState& state) {
   Procedure procedure(ui, QLatin1String(procedure_text::kFolderWalk));
   QStringList found;
   procedure.Step(100, [&] { found.clear(); });
@@ -201,58 +249,73 @@ void Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState& stat
       continue;
     }
     procedure.Step(104, [&] { ui.processEvents(); });
-    if (!procedure.Test(106, [&] { return IsWalkable(folder, state, true); })) continue;
+    if (!procedure.Test(106,
+                        [&] { return IsWalkable(folder, IdentifyFolder(folder), state, true); })) {
+      continue;
+    }
     // Listing failures are not reported: access denied and path not found
     // remove the folder, so its files are not listed; others are ignored.
-    Subfolders subfolders = ListSubfolders(folder);
-    for (const QString& name : std::as_const(subfolders.names)) {
+    Listing listing = ListFolder(folder, true, state.pattern);
+    if (state.pattern) state.files.insert(folder, std::move(listing.files));
+    for (const QString& name : std::as_const(listing.subfolders)) {
       procedure.Step(108, [&] { ui.processEvents(); });
       if (name.isEmpty()) continue;
       procedure.Step(110, [&] { found.append(folder + name + kSeparator); });
     }
-    if (subfolders.error == EACCES || subfolders.error == EPERM || subfolders.error == ENOENT ||
-        subfolders.error == ENOTDIR) {
+    if (listing.error == EACCES || listing.error == EPERM || listing.error == ENOENT ||
+        listing.error == ENOTDIR) {
       procedure.Step(112, [&] { folders.removeOne(folder); });
     }
   }
 
   // The next level, and every deeper one after it.
+  qsizetype deeper = 0;
   if (descend && !found.isEmpty()) {
-    procedure.Step(120, [&] { Walk(found, descend, ui, state); });
+    procedure.Step(120, [&] { deeper = Walk(found, descend, ui, state); });
   }
 
-  // Append pass.
-  for (const QString& folder : std::as_const(found)) {
-    if (!procedure.Test(130, [&] { return IsFolder(folder); })) continue;
-    procedure.Step(132, [&] { ui.processEvents(); });
-    if (!procedure.Test(134, [&] { return IsWalkable(folder, state, false); })) continue;
+  // Append pass. The deeper levels were checked as they were appended to
+  // `found`, one level down, so only this level's folders are checked here.
+  const qsizetype level = found.size() - deeper;
+  const qsizetype before = folders.size();
+  for (qsizetype i = 0; i < found.size(); ++i) {
+    const QString& folder = found[i];
+    if (i < level) {
+      std::optional<FolderId> id;
+      if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) continue;
+      procedure.Step(132, [&] { ui.processEvents(); });
+      if (!procedure.Test(134, [&] { return id && IsWalkable(folder, *id, state, false); })) {
+        continue;
+      }
+    }
     procedure.Step(136, [&] { folders.append(folder); });
   }
+  return folders.size() - before;
 }
 
+// Opening a path without read or write access succeeds exactly when the
+// path resolves, which is what stat tells, in one call.
 bool IsOpenableAt(int folderFd, const char* name) {
-  const int fd = openat(folderFd, name, O_PATH | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  const bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  close(fd);
-  return file;
+  return fstatat(folderFd, name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The paths of one entry's files, given the names its folder listing gave.
+QStringList EntryPaths(const QString& entry, const QStringList& names) {
+  QStringList paths;
+  const QString folder = entry.chopped(1);
+  // The listing has just made sure that every name can be opened.
+  for (const QString& name : names) {
+    if (name.startsWith(u'~') || name.startsWith(u'.')) continue;
+    paths.append(NormalizePath(folder + kSeparator + name));
+  }
+  return paths;
 }
 
 }  // namespace
 
 QStringList FolderEntryFiles(const QString& entry, const QString& pattern) {
-  QStringList paths;
-  const QString folder = entry.chopped(1);
-  const QStringList names = GetFilesInFolder(folder, pattern);
-  for (const QString& name : names) {
-    if (name.startsWith(u'~')) continue;
-    const QString path = folder + kSeparator + name;
-    if (!IsOpenableFile(path)) continue;
-    if (name.startsWith(u'.')) continue;
-    paths.append(NormalizePath(path));
-  }
-  return paths;
+  return EntryPaths(entry, GetFilesInFolder(entry.chopped(1), pattern));
 }
 
 QString FolderSearchPattern(const QString& extension) {
@@ -277,6 +340,7 @@ bool IsOpenableFile(const QString& path) {
 }
 
 QString NormalizePath(const QString& path) {
+  if (!path.contains(QStringLiteral("//"))) return path;
   QString out;
   out.reserve(path.size());
   qsizetype i = 0;
@@ -356,24 +420,7 @@ void SortInListingOrder(QStringList& names) {
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
   QString path = folder;
   if (!path.endsWith(kSeparator)) path += kSeparator;
-  QStringList names;
-  DIR* dir = opendir(NativePath(path).constData());
-  if (!dir) return names;
-  const int fd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (entry->d_type == DT_DIR) continue;
-    const qsizetype length = qsizetype(strlen(name));
-    // A name that is not UTF-8 cannot be written as a path of the list.
-    if (!IsValidUtf8(name, length)) continue;
-    const QString text = QString::fromUtf8(name, length);
-    if (!MatchesPattern(pattern, text)) continue;
-    if (!IsOpenableAt(fd, name)) continue;
-    names.append(text);
-  }
-  closedir(dir);
-  SortInListingOrder(names);
-  return names;
+  return ListFolder(path, false, &pattern).files;
 }
 
 void GetSubDirectories2016(QStringList& folders, bool descend, UserInterface& ui) {
@@ -384,9 +431,15 @@ void GetSubDirectories2016(QStringList& folders, bool descend, UserInterface& ui
 void ExpandFolder(const QString& folder, const QString& pattern, UserInterface& ui,
                   const std::function<void(const QString&)>& add) {
   QStringList folders{folder + kSeparator};
-  GetSubDirectories2016(folders, true, ui);
+  WalkState state;
+  state.pattern = &pattern;
+  Walk(folders, true, ui, state);
   for (const QString& entry : std::as_const(folders)) {
-    for (const QString& path : FolderEntryFiles(entry, pattern)) add(path);
+    // A folder the walk did not read (too long a path) is read now.
+    const auto read = state.files.constFind(entry);
+    const QStringList paths =
+        read != state.files.cend() ? EntryPaths(entry, *read) : FolderEntryFiles(entry, pattern);
+    for (const QString& path : paths) add(path);
   }
 }
 

@@ -17,7 +17,7 @@ PACKAGES=(
   # fonts the layout assumes (Arial -> Liberation Sans)
   fonts-liberation fontconfig
   # looking at the window and the workbooks as a user would
-  xvfb xauth x11-apps imagemagick libreoffice-calc libreoffice-impress
+  xvfb xauth x11-apps imagemagick libreoffice-calc libreoffice-impress poppler-utils
   # the benchmark deck generator
   # node and npm come with the machine image; checked below
   # running tests as an unprivileged user
