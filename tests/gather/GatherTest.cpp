@@ -161,22 +161,29 @@ TEST_F(GatherTest, DropsOfFilesAndFolders) {
   const QString missing = tree.path("not/there.doc");
   const auto data = UrlData({tree.path("loose.xlsx"), tree.path("F"), missing, tree.path("G"),
                              tree.path("empty"), tree.path("loose.xlsx")});
+  QWidget* viewport = form.listView()->viewport();
   const QPoint where(10, 10);
   QDragEnterEvent enter(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  EXPECT_TRUE(ListView1_OLEDragOver(enter.mimeData()));
+  QCoreApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  ListView1_OLEDragDrop(form, drop.mimeData());
+  QCoreApplication::sendEvent(viewport, &drop);
   EXPECT_EQ(entries(), QStringList({tree.path("loose.xlsx"), tree.path("F/notes.txt"),
                                     tree.path("F/talk.pptx"), tree.path("F/sub/more.ppt"), missing,
                                     tree.path("G/g.odp"), tree.path("loose.xlsx")}));
   EXPECT_TRUE(Dialogs::takeShown().isEmpty());
+  EXPECT_FALSE(form.isBusy());
 
-  // Text, or links that are not local files, cannot be dropped.
-  const auto text = UrlData({}, "some text");
-  EXPECT_FALSE(ListView1_OLEDragOver(text.get()));
+  // Text, or links that are not local files, are refused while they hover.
   QMimeData web;
   web.setUrls({QUrl("https://example.org/deck.pptx")});
-  EXPECT_FALSE(ListView1_OLEDragOver(&web));
+  const auto text = UrlData({}, "some text");
+  for (const QMimeData* refused :
+       {static_cast<const QMimeData*>(text.get()), static_cast<const QMimeData*>(&web)}) {
+    QDragEnterEvent hover(where, Qt::CopyAction, refused, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &hover);
+    EXPECT_FALSE(hover.isAccepted());
+  }
   EXPECT_FALSE(ListView1_OLEDragOver(nullptr));
 }
 
