@@ -28,21 +28,19 @@ QDate Today() {
 QString Describe(const QString& name, const ReadError& error) {
   switch (error.problem) {
     case Problem::PasswordProtected:
-      return QStringLiteral("The presentation %1 is password-protected and cannot be read.")
-          .arg(name);
+      return QStringLiteral("%1 is password-protected and cannot be read.").arg(name);
     case Problem::PowerPoint95:
-      return QStringLiteral(
-                 "The presentation %1 was saved by PowerPoint 95 or older, which is not supported.")
+      return QStringLiteral("%1 was saved by PowerPoint 95 or older, which is not supported.")
           .arg(name);
     case Problem::NotAPresentation:
       return QStringLiteral(
-                 "The file %1 is not a presentation: it is a compound file that holds no "
+                 "%1 is not a presentation: it is a compound file that holds no "
                  "PowerPoint document.")
           .arg(name);
     case Problem::Damaged:
       break;
   }
-  return QStringLiteral("The file %1 is damaged: %2.").arg(name, error.detail);
+  return QStringLiteral("%1 is damaged: %2.").arg(name, error.detail);
 }
 
 Deck ReadContainer(QByteArrayView bytes, QDate today) {
@@ -94,12 +92,10 @@ Deck ReadCompoundFile(const QString& path) {
   const QString name = QFileInfo(path).absoluteFilePath();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw Failure(
-        QStringLiteral("The file %1 cannot be opened: %2.").arg(name, file.errorString()));
+    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(name, file.errorString()));
   }
   if (file.size() > ppt::kMaxFileSize) {
-    throw Failure(
-        QStringLiteral("The file %1 is too large to be a presentation (over 1 GB).").arg(name));
+    throw Failure(QStringLiteral("%1 is too large to be a presentation (over 1 GB).").arg(name));
   }
   const QByteArray bytes = file.readAll();
   return ppt::ReadCompoundBytes(bytes, name, ppt::Today());
