@@ -7,7 +7,7 @@
 #   xargs -d '\n' rm -f < build/install_manifest.txt     (uninstall)
 include(GNUInstallDirs)
 
-set(TABULON_INSTALL_APPDIR "${CMAKE_INSTALL_LIBDIR}/tabulon" CACHE STRING
+set(TABULON_INSTALL_APPDIR "lib/tabulon" CACHE STRING
     "Folder, relative to the prefix, that holds the programs, Samples/ and the pointer files")
 
 install(TARGETS tabulon tabulon-import RUNTIME DESTINATION ${TABULON_INSTALL_APPDIR})

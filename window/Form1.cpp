@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "assets/Artwork.h"
@@ -218,6 +219,8 @@ void Form1::buildControls() {
   text1_ = new QLineEdit(frame1_);
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setGeometry(Twips(5640, 1305, 1455, 330));
+  // The separator may be of any length.
+  text1_->setMaxLength(std::numeric_limits<int>::max());
   // The box's text until the load step puts the stored separator in.
   text1_->setText(QStringLiteral("Text1"));
   connect(text1_, &QLineEdit::textChanged, this, &Form1::Text1_Change);

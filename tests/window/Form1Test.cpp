@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -247,6 +248,10 @@ class Form1Test : public QObject {
     Form1 second;
     QVERIFY(Form_Load(second));
     QCOMPARE(second.separatorText(), QStringLiteral(";|x"));
+    // Any length is kept whole.
+    const QString longText(40000, QLatin1Char('x'));
+    second.setSeparatorText(longText);
+    QCOMPARE(GetSetting(setting::kText1), longText);
   }
 
   void secondWindowIsIndependent() {
@@ -553,6 +558,25 @@ class Form1Test : public QObject {
     Form1::endProgram = [&] { calls << QStringLiteral("end"); };
     form.close();
     QCOMPARE(calls, (QStringList{"onClose", "end"}));
+  }
+
+  void filesDroppedOnTheListAreAdded() {
+    Form1& form = Open({"/first.pptx"});
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/talks/b.pptx")),
+                   QUrl::fromLocalFile(QStringLiteral("/talks/a b.odp"))});
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/deck.pptx"))});
+    const QPoint at = EntryCentre(1);
+    QDragEnterEvent refused(at, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &refused);
+    QVERIFY(!refused.isAccepted());
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &drop);
+    QCOMPARE(Entries(form), (QStringList{"/first.pptx", "/talks/b.pptx", "/talks/a b.odp"}));
   }
 
   void progressShowsItsTextAsGiven() {

@@ -125,7 +125,7 @@ class SkinTest : public QObject {
     if (setup == "dangling") QFile::link(folder.filePath(QStringLiteral("missing")), skin);
     if (setup == "case") WriteFile(folder.filePath(QStringLiteral("x/O.CJS")), "");
     if (setup == "garbage") WriteFile(skin, "QWidget { color: red; } }}} {{{ ;;; @@@");
-    if (setup == "binary") WriteFile(skin, QByteArray("QWidget { color: \xff\xfe; }", 24));
+    if (setup == "binary") WriteFile(skin, QByteArray("QWidget { color: \xff\xfe; }"));
     Form1::setProgramFolder(folder.path());
 
     Form1 plain;
