@@ -20,6 +20,10 @@ for f in tabulon tabulon-import HAND-M.CUR drag.ico; do
   [ -f "$app/$f" ] || fail "$app/$f is missing"
 done
 [ -x "$app/tabulon" ] || fail "tabulon is not executable"
+if [ -d "$build/bin/Samples" ]; then
+  diff <(cd "$build/bin/Samples" && find . | sort) <(cd "$app/Samples" && find . | sort) ||
+    fail "Samples/ differs from the build's"
+fi
 for p in tabulon tabulon-import; do
   [ "$(readlink "$root$prefix/bin/$p")" = "../lib/tabulon/$p" ] || fail "bin/$p is not a link"
 done
