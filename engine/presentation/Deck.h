@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 namespace tabulon {
@@ -26,6 +27,10 @@ struct Deck {
 // bytes, not its name). Never writes to the file. Throws Failure whose
 // description names the file and says what is wrong.
 Deck ReadPresentation(const QString& path);
+
+// The same for a file already in memory (zip packages only; compound files
+// are read from disk); `displayName` names it in failures.
+Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName);
 
 // Compound files (legacy .ppt/.pps/.pot, and encrypted OOXML packages, which
 // are compound files too). Called by ReadPresentation for the compound-file

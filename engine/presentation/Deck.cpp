@@ -1,0 +1,83 @@
+#include "engine/presentation/Deck.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+#include "engine/Failure.h"
+#include "engine/presentation/Packages.h"
+#include "engine/presentation/Zip.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,
+                                                     0xA1, 0xB1, 0x1A, 0xE1};
+
+enum class Kind { Zip, CompoundFile, Empty, Other };
+
+// The format, from the first bytes of the file (never from its name).
+Kind Sniff(const char* head, std::size_t size) {
+  if (size == 0) return Kind::Empty;
+  if (size >= 4 && head[0] == 'P' && head[1] == 'K' &&
+      ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6))) {
+    return Kind::Zip;
+  }
+  if (size >= 8 && std::memcmp(head, kCompoundFileSignature, 8) == 0) return Kind::CompoundFile;
+  return Kind::Other;
+}
+
+[[noreturn]] void NotAPresentation(const QString& name, Kind kind) {
+  if (kind == Kind::Empty)
+    throw Failure(QStringLiteral("%1 is empty, not a presentation.").arg(name));
+  throw Failure(
+      QStringLiteral("%1 is not a presentation: its contents are in no format a presentation "
+                     "is saved in.")
+          .arg(name));
+}
+
+}  // namespace
+
+Deck ReadPresentation(const QString& fileName) {
+  // Failures name the file by its full path.
+  const QString path = QFileInfo(fileName).absoluteFilePath();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(path, file.errorString()));
+  }
+  char head[8] = {};
+  const qint64 got = file.read(head, sizeof head);
+  if (got < 0) {
+    throw Failure(QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString()));
+  }
+  file.close();
+  const Kind kind = Sniff(head, static_cast<std::size_t>(got));
+  switch (kind) {
+    case Kind::Zip: {
+      zip::Archive archive = zip::Archive::openFile(path);
+      return presentation::ReadZipPackage(archive);
+    }
+    case Kind::CompoundFile:
+      return ReadCompoundFile(path);
+    case Kind::Empty:
+    case Kind::Other:
+      break;
+  }
+  NotAPresentation(path, kind);
+}
+
+Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName) {
+  const Kind kind = Sniff(data, size);
+  if (kind == Kind::Zip) {
+    zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
+    return presentation::ReadZipPackage(archive);
+  }
+  if (kind == Kind::CompoundFile) {
+    throw Failure(
+        QStringLiteral("%1 is a compound file, which is read from disk only.").arg(displayName));
+  }
+  NotAPresentation(displayName, kind);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,459 @@
+// PresentationML packages (.pptx .pptm .ppsx .ppsm .potx .potm): the package
+// relationships lead to the main part, its slide list gives the slides in
+// presentation order, and each slide's shape tree gives the shapes back to
+// front.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/presentation/Packages.h"
+
+namespace tabulon::presentation {
+
+namespace {
+
+using xml::Attributes;
+using xml::Name;
+using xml::Ns;
+
+constexpr std::string_view kOfficeDocumentTypes[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+};
+
+// Main-part content types of presentations, slide shows and templates, with
+// and without macros; all of them read alike.
+constexpr std::string_view kPresentationTypes[] = {
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml",
+    "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml",
+    "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml",
+    "application/vnd.ms-powerpoint.presentation.macroenabled.main+xml",
+    "application/vnd.ms-powerpoint.slideshow.macroenabled.main+xml",
+    "application/vnd.ms-powerpoint.template.macroenabled.main+xml",
+};
+
+// Namespaces whose alternatives in mc:AlternateContent this reader understands.
+constexpr std::string_view kUnderstoodExtensions[] = {
+    "http://schemas.microsoft.com/office/powerpoint/2010/main",  // p14
+    "http://schemas.microsoft.com/office/powerpoint/2012/main",  // p15
+    "http://schemas.microsoft.com/office/drawing/2010/main",     // a14
+    "urn:schemas-microsoft-com:vml",                             // v
+};
+
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Resolves a relationship target against the folder of its source part and
+// returns the zip entry name (no leading slash), or "" when it leaves the
+// package.
+std::string ResolveTarget(std::string_view sourcePart, std::string_view target) {
+  std::string decoded;
+  decoded.reserve(target.size());
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (target[i] == '%' && i + 2 < target.size()) {
+      const int hi = HexValue(target[i + 1]);
+      const int lo = HexValue(target[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        decoded.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    if (target[i] == '#') break;  // a fragment names a place inside the part
+    decoded.push_back(target[i] == '\\' ? '/' : target[i]);
+  }
+  std::vector<std::string_view> segments;
+  std::string base;
+  if (decoded.empty() || decoded.front() != '/') {
+    const std::size_t slash = sourcePart.rfind('/');
+    base =
+        slash == std::string_view::npos ? std::string() : std::string(sourcePart.substr(0, slash));
+    base += '/';
+  }
+  const std::string path = base + decoded;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view segment(path.data() + start, end - start);
+    if (segment == "..") {
+      if (segments.empty()) return {};
+      segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (std::string_view segment : segments) {
+    if (!out.empty()) out += '/';
+    out.append(segment);
+  }
+  return out;
+}
+
+// The relationships part of a part: a/b.xml -> a/_rels/b.xml.rels.
+std::string RelationshipsPartOf(std::string_view part) {
+  const std::size_t slash = part.rfind('/');
+  if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
+  return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) +
+         ".rels";
+}
+
+struct Relationship {
+  std::string type;
+  std::string target;
+  bool external = false;
+};
+
+class RelationshipsHandler : public xml::Handler {
+ public:
+  std::unordered_map<std::string, Relationship> byId;
+  std::vector<Relationship> all;
+
+  void startElement(const Name& name, const Attributes& a) override {
+    ++depth_;
+    if (depth_ != 2 || !name.is(Ns::PackageRel, "Relationship")) return;
+    const char* id = a.get(Ns::None, "Id");
+    const char* type = a.get(Ns::None, "Type");
+    const char* target = a.get(Ns::None, "Target");
+    const char* mode = a.get(Ns::None, "TargetMode");
+    if (target == nullptr) return;
+    Relationship r{type ? type : "", target,
+                   mode != nullptr && std::string_view(mode) == "External"};
+    if (all.size() < 100000) all.push_back(r);
+    if (id != nullptr) byId.emplace(id, std::move(r));
+  }
+  void endElement() override { --depth_; }
+  void characters(std::string_view) override {}
+
+ private:
+  int depth_ = 0;
+};
+
+class ContentTypesHandler : public xml::Handler {
+ public:
+  std::unordered_map<std::string, std::string> defaults;   // lower-case extension
+  std::unordered_map<std::string, std::string> overrides;  // lower-case part name, no slash
+
+  void startElement(const Name& name, const Attributes& a) override {
+    ++depth_;
+    if (depth_ != 2 || name.ns != Ns::ContentTypes) return;
+    const char* type = a.get(Ns::None, "ContentType");
+    if (type == nullptr) return;
+    if (name.local == "Default") {
+      if (const char* ext = a.get(Ns::None, "Extension")) {
+        defaults.emplace(zip::LowerAscii(ext), zip::LowerAscii(type));
+      }
+    } else if (name.local == "Override") {
+      if (const char* part = a.get(Ns::None, "PartName")) {
+        std::string_view p(part);
+        while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+        overrides.emplace(zip::LowerAscii(p), zip::LowerAscii(type));
+      }
+    }
+  }
+  void endElement() override { --depth_; }
+  void characters(std::string_view) override {}
+
+  std::string typeOf(const std::string& part) const {
+    const auto o = overrides.find(zip::LowerAscii(part));
+    if (o != overrides.end()) return o->second;
+    const std::size_t dot = part.rfind('.');
+    if (dot == std::string::npos || part.find('/', dot) != std::string::npos) return {};
+    const auto d = defaults.find(zip::LowerAscii(part.substr(dot + 1)));
+    return d == defaults.end() ? std::string() : d->second;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+class PresentationHandler : public xml::Handler {
+ public:
+  bool isPresentation = false;
+  std::int64_t firstSlideNumber = 1;
+  std::vector<std::string> slideIds;  // r:id of each sldId, in document order
+  bool tooManySlides = false;
+
+  void startElement(const Name& name, const Attributes& a) override {
+    ++depth_;
+    if (depth_ == 1) {
+      isPresentation = name.is(Ns::Pml, "presentation");
+      if (const char* first = a.get(Ns::None, "firstSlideNum")) {
+        std::int64_t value = 1;
+        const std::string_view s(first);
+        const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+        if (ec == std::errc() && ptr == s.data() + s.size() && value >= 0 && value <= 1000000) {
+          firstSlideNumber = value;
+        }
+      }
+    } else if (depth_ == 2) {
+      inList_ = isPresentation && name.is(Ns::Pml, "sldIdLst");
+    } else if (depth_ == 3 && inList_ && name.is(Ns::Pml, "sldId")) {
+      if (slideIds.size() >= kMaxSlides) {
+        tooManySlides = true;
+        return;
+      }
+      const char* id = a.get(Ns::OfficeRel, "id");
+      slideIds.emplace_back(id ? id : "");
+    }
+  }
+  void endElement() override {
+    if (depth_ == 2) inList_ = false;
+    --depth_;
+  }
+  void characters(std::string_view) override {}
+
+ private:
+  int depth_ = 0;
+  bool inList_ = false;
+};
+
+// The shape tree of one slide, as the object model shows it.
+class SlideHandler : public xml::Handler {
+ public:
+  SlideHandler(const zip::Archive& archive, xml::Parser& parser, TextSink& sink, Slide& slide,
+               std::int64_t slideNumber)
+      : archive_(archive), parser_(parser), sink_(sink), slide_(slide), slideNumber_(slideNumber) {
+    stack_.push_back({Mode::Root, false});
+  }
+
+  bool sawSlide = false;
+
+  void startElement(const Name& name, const Attributes& a) override {
+    if (skip_ > 0) {
+      ++skip_;
+      return;
+    }
+    Frame& parent = stack_.back();
+    switch (parent.mode) {
+      case Mode::Root:
+        if (name.is(Ns::Pml, "sld")) {
+          sawSlide = true;
+          return push(Mode::Slide);
+        }
+        break;
+      case Mode::Slide:
+        if (name.is(Ns::Pml, "cSld")) return push(Mode::CommonData);
+        break;
+      case Mode::CommonData:
+        if (name.is(Ns::Pml, "spTree")) return push(Mode::ShapeTree);
+        break;
+      case Mode::ShapeTree:
+        if (name.ns == Ns::Pml) {
+          if (name.local == "sp") {
+            AddShape(archive_, slide_, true);
+            paragraphs_ = 0;
+            return push(Mode::Shape);
+          }
+          if (name.local == "grpSp" || name.local == "graphicFrame" || name.local == "pic" ||
+              name.local == "cxnSp" || name.local == "contentPart") {
+            AddShape(archive_, slide_, false);
+          }
+        } else if (name.is(Ns::Mc, "AlternateContent")) {
+          return push(Mode::Alternatives);
+        }
+        break;
+      case Mode::Alternatives:
+        if (!parent.chosen && name.ns == Ns::Mc &&
+            ((name.local == "Choice" && understood(a.get(Ns::None, "Requires"))) ||
+             name.local == "Fallback")) {
+          parent.chosen = true;
+          return push(Mode::ShapeTree);
+        }
+        break;
+      case Mode::Shape:
+        if (name.is(Ns::Pml, "txBody")) return push(Mode::TextBody);
+        break;
+      case Mode::TextBody:
+        if (name.is(Ns::Dml, "p")) {
+          if (paragraphs_++ > 0) sink_.append('\r');
+          return push(Mode::Paragraph);
+        }
+        break;
+      case Mode::Paragraph:
+        if (name.ns == Ns::Dml) {
+          if (name.local == "r") return push(Mode::Run);
+          if (name.local == "br") {
+            sink_.append('\v');
+          } else if (name.local == "fld") {
+            const char* type = a.get(Ns::None, "type");
+            if (type == nullptr || std::string_view(type) != "slidenum") return push(Mode::Run);
+            sink_.append(std::to_string(slideNumber_));
+          }
+        }
+        break;
+      case Mode::Run:
+        if (name.is(Ns::Dml, "t")) return push(Mode::Text);
+        break;
+      case Mode::Text:
+        break;
+    }
+    skip_ = 1;
+  }
+
+  void endElement() override {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    if (stack_.back().mode == Mode::Shape) slide_.shapes.back().text = sink_.take();
+    stack_.pop_back();
+  }
+
+  void characters(std::string_view text) override {
+    if (skip_ == 0 && stack_.back().mode == Mode::Text) sink_.append(text);
+  }
+
+ private:
+  enum class Mode : unsigned char {
+    Root,
+    Slide,
+    CommonData,
+    ShapeTree,     // the shape tree, or a chosen alternative standing in it
+    Alternatives,  // mc:AlternateContent among the shapes
+    Shape,
+    TextBody,
+    Paragraph,
+    Run,  // a text run or a field with cached text
+    Text,
+  };
+  struct Frame {
+    Mode mode;
+    bool chosen;  // Alternatives: an alternative was taken already
+  };
+
+  void push(Mode mode) { stack_.push_back({mode, false}); }
+
+  // True when every prefix that a Choice requiredPrefixes is bound to a namespace
+  // this reader understands.
+  bool understood(const char* requiredPrefixes) const {
+    if (requiredPrefixes == nullptr) return false;
+    std::string_view rest(requiredPrefixes);
+    while (!rest.empty()) {
+      const std::size_t start = rest.find_first_not_of(" \t\r\n");
+      if (start == std::string_view::npos) break;
+      rest.remove_prefix(start);
+      const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+      const std::string_view uri = parser_.uriForPrefix(rest.substr(0, end));
+      rest.remove_prefix(end);
+      const Ns ns = xml::NamespaceOf(uri);
+      if (ns == Ns::Pml || ns == Ns::Dml || ns == Ns::OfficeRel) continue;
+      if (std::find(std::begin(kUnderstoodExtensions), std::end(kUnderstoodExtensions), uri) ==
+          std::end(kUnderstoodExtensions)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const zip::Archive& archive_;
+  xml::Parser& parser_;
+  TextSink& sink_;
+  Slide& slide_;
+  std::int64_t slideNumber_;
+  std::vector<Frame> stack_;
+  int skip_ = 0;  // depth inside an element whose content does not matter
+  int paragraphs_ = 0;
+};
+
+RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parser,
+                                       const std::string& part, bool required) {
+  RelationshipsHandler handler;
+  const std::string rels = RelationshipsPartOf(part);
+  if (!required && !archive.contains(rels)) return handler;
+  ParsePart(archive, parser, rels, handler);
+  return handler;
+}
+
+}  // namespace
+
+Deck ReadOoxmlPackage(zip::Archive& archive) {
+  xml::Parser parser;
+
+  // The main part: the officeDocument relationship of the package.
+  RelationshipsHandler packageRels;
+  ParsePart(archive, parser, "_rels/.rels", packageRels);
+  std::string mainPart;
+  for (const Relationship& r : packageRels.all) {
+    if (r.external) continue;
+    if (std::find(std::begin(kOfficeDocumentTypes), std::end(kOfficeDocumentTypes), r.type) !=
+        std::end(kOfficeDocumentTypes)) {
+      mainPart = ResolveTarget("", r.target);
+      break;
+    }
+  }
+  if (mainPart.empty()) {
+    archive.fail(QStringLiteral("is not a presentation: its package names no main document."));
+  }
+
+  ContentTypesHandler contentTypes;
+  ParsePart(archive, parser, "[Content_Types].xml", contentTypes);
+  const std::string type = contentTypes.typeOf(mainPart);
+  if (std::find(std::begin(kPresentationTypes), std::end(kPresentationTypes), type) ==
+      std::end(kPresentationTypes)) {
+    archive.fail(type.empty() ? QStringLiteral("is not a presentation: its main document has no "
+                                               "content type.")
+                              : QStringLiteral("is not a presentation: its main document is of "
+                                               "the type %1.")
+                                    .arg(Q(std::string_view(type).substr(0, 200))));
+  }
+
+  PresentationHandler presentation;
+  ParsePart(archive, parser, mainPart, presentation);
+  if (!presentation.isPresentation) {
+    archive.fail(
+        QStringLiteral("is damaged: its main part %1 holds no presentation.").arg(Q(mainPart)));
+  }
+  if (presentation.tooManySlides) {
+    archive.fail(
+        QStringLiteral("is too large to read: it has more than %1 slides.").arg(kMaxSlides));
+  }
+
+  Deck deck;
+  if (presentation.slideIds.empty()) return deck;
+  const RelationshipsHandler slideRels = ReadRelationships(archive, parser, mainPart, true);
+  const std::string mainKey = zip::LowerAscii(mainPart);
+  TextSink sink(archive);
+  deck.slides.reserve(presentation.slideIds.size());
+  for (std::size_t i = 0; i < presentation.slideIds.size(); ++i) {
+    const QString which = QStringLiteral("slide %1").arg(i + 1);
+    const auto r = slideRels.byId.find(presentation.slideIds[i]);
+    if (r == slideRels.byId.end() || r->second.external) {
+      archive.fail(QStringLiteral("is damaged: %1 has no relationship to its part.").arg(which));
+    }
+    const std::string part = ResolveTarget(mainPart, r->second.target);
+    if (part.empty() || !archive.contains(part)) {
+      archive.fail(QStringLiteral("is damaged: the part %1 of %2 is missing.")
+                       .arg(Q(part.empty() ? r->second.target : part), which));
+    }
+    if (zip::LowerAscii(part) == mainKey) {
+      archive.fail(
+          QStringLiteral("is damaged: %1 refers back to the presentation itself.").arg(which));
+    }
+    Slide& slide = deck.slides.emplace_back();
+    SlideHandler handler(archive, parser, sink, slide,
+                         presentation.firstSlideNumber + static_cast<std::int64_t>(i));
+    ParsePart(archive, parser, part, handler);
+    if (!handler.sawSlide) {
+      archive.fail(
+          QStringLiteral("is damaged: the part %1 of %2 is not a slide.").arg(Q(part), which));
+    }
+  }
+  return deck;
+}
+
+}  // namespace tabulon::presentation

@@ -1,0 +1,71 @@
+#include "engine/presentation/Packages.h"
+
+#include "engine/Failure.h"
+
+namespace tabulon::presentation {
+
+namespace {
+
+constexpr std::string_view kOdpMimeTypes[] = {
+    "application/vnd.oasis.opendocument.presentation",
+    "application/vnd.oasis.opendocument.presentation-template",
+};
+
+}  // namespace
+
+QString TextSink::take() {
+  QString out = QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size()));
+  text_.clear();
+  return out;
+}
+
+void TextSink::overflow() const {
+  archive_.fail(QStringLiteral("is too large to read: it holds more than %1 MB of text.")
+                    .arg(kMaxTextBytes >> 20));
+}
+
+Shape& AddShape(const zip::Archive& archive, Slide& slide, bool hasTextFrame) {
+  if (slide.shapes.size() >= kMaxShapesPerSlide) {
+    archive.fail(QStringLiteral("is too large to read: a slide has more than %1 shapes.")
+                     .arg(kMaxShapesPerSlide));
+  }
+  Shape& shape = slide.shapes.emplace_back();
+  shape.hasTextFrame = hasTextFrame;
+  return shape;
+}
+
+void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
+               xml::Handler& handler) {
+  zip::Archive::Reader reader = archive.open(part);
+  xml::ParseError error;
+  const bool ok = parser.parse(
+      [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); },
+      handler, error);
+  if (!ok) {
+    archive.fail(QStringLiteral("is damaged: the part %1 is not readable XML (%2).")
+                     .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),
+                          QString::fromStdString(error.problem)));
+  }
+}
+
+Deck ReadZipPackage(zip::Archive& archive) {
+  if (archive.contains("mimetype")) {
+    std::string mime = archive.readAll("mimetype");
+    while (!mime.empty() && (mime.back() == '\n' || mime.back() == '\r' || mime.back() == ' ')) {
+      mime.pop_back();
+    }
+    for (std::string_view odp : kOdpMimeTypes) {
+      if (mime == odp) return ReadOdpPackage(archive);
+    }
+    if (mime.rfind("application/vnd.oasis.opendocument.", 0) == 0) {
+      archive.fail(
+          QStringLiteral("is not a presentation: it is an OpenDocument file of the type %1.")
+              .arg(QString::fromStdString(mime.substr(0, 200))));
+    }
+  }
+  if (archive.contains("_rels/.rels")) return ReadOoxmlPackage(archive);
+  archive.fail(
+      QStringLiteral("is not a presentation: it is a zip file without presentation parts."));
+}
+
+}  // namespace tabulon::presentation

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/presentation/Deck.h"
+#include "engine/presentation/Xml.h"
+#include "engine/presentation/Zip.h"
+
+namespace tabulon::presentation {
+
+// Limits on what one deck may hold, past which the file counts as hostile.
+inline constexpr std::size_t kMaxSlides = 10000;
+inline constexpr std::size_t kMaxShapesPerSlide = 100000;
+inline constexpr std::size_t kMaxTextBytes = 64u << 20;
+
+// Reads a zip package: OpenDocument when its mimetype says so, PresentationML
+// when it has package relationships; anything else is not a presentation.
+Deck ReadZipPackage(zip::Archive& archive);
+
+Deck ReadOoxmlPackage(zip::Archive& archive);
+Deck ReadOdpPackage(zip::Archive& archive);
+
+// Parses one part of the archive with `handler`; a part that is not acceptable
+// XML makes the file "damaged" with the part and the problem named.
+void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
+               xml::Handler& handler);
+
+// Collects the text of one shape as UTF-8 and keeps the deck within its text
+// budget.
+class TextSink {
+ public:
+  explicit TextSink(const zip::Archive& archive) : archive_(archive) {}
+  void append(std::string_view s) {
+    text_.append(s);
+    if ((total_ += s.size()) > kMaxTextBytes) overflow();
+  }
+  void append(char c) {
+    text_.push_back(c);
+    if (++total_ > kMaxTextBytes) overflow();
+  }
+  bool empty() const { return text_.empty(); }
+  char back() const { return text_.back(); }
+  // Hands over the shape's text and starts the next one.
+  QString take();
+
+ private:
+  [[noreturn]] void overflow() const;
+  const zip::Archive& archive_;
+  std::string text_;
+  std::size_t total_ = 0;
+};
+
+// Adds a shape to `slide`, refusing slides with more shapes than the limit.
+Shape& AddShape(const zip::Archive& archive, Slide& slide, bool hasTextFrame);
+
+}  // namespace tabulon::presentation

@@ -1,0 +1,224 @@
+#include "engine/presentation/Zip.h"
+
+#include <zip.h>
+
+#include <QFile>
+
+#include "engine/Failure.h"
+
+namespace tabulon::zip {
+
+namespace {
+
+[[noreturn]] void Throw(const QString& file, const QString& problem) {
+  throw Failure(QStringLiteral("%1 %2").arg(file, problem));
+}
+
+// Turns a libzip error into the problem of the file, in plain words, without
+// the final full stop (callers may add where it happened).
+QString ProblemOf(zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+      return QStringLiteral("is damaged: its zip directory is missing (the file may be cut off)");
+    case ZIP_ER_INCONS:
+      return QStringLiteral("is damaged: its zip directory is inconsistent");
+    case ZIP_ER_CRC:
+      return QStringLiteral("is damaged: a part fails its checksum");
+    case ZIP_ER_COMPNOTSUPP:
+      return QStringLiteral("uses a zip compression method that cannot be read");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return QStringLiteral("is protected by a password");
+    case ZIP_ER_MEMORY:
+      return QStringLiteral("is too large to read");
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+      return QStringLiteral("cannot be opened: it does not exist or cannot be read");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+      return QStringLiteral("cannot be read: a read error occurred");
+    default:
+      return QStringLiteral("is damaged: %1").arg(QString::fromUtf8(zip_error_strerror(error)));
+  }
+}
+
+}  // namespace
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+Archive::Archive(::zip* handle, QString displayName, const Limits& limits)
+    : handle_(handle), displayName_(std::move(displayName)), limits_(limits) {}
+
+Archive::Archive(Archive&& other) noexcept
+    : handle_(other.handle_),
+      displayName_(std::move(other.displayName_)),
+      limits_(other.limits_),
+      totalInflated_(other.totalInflated_),
+      byName_(std::move(other.byName_)) {
+  other.handle_ = nullptr;
+}
+
+Archive::~Archive() {
+  // Discarding never writes, whatever happened to the handle.
+  if (handle_ != nullptr) zip_discard(handle_);
+}
+
+Archive Archive::openFile(const QString& path, const Limits& limits) {
+  zip_error_t error;
+  zip_error_init(&error);
+  const QByteArray local = QFile::encodeName(path);
+  zip_source_t* source = zip_source_file_create(local.constData(), 0, -1, &error);
+  if (source == nullptr) {
+    const QString problem = ProblemOf(&error);
+    zip_error_fini(&error);
+    Throw(path, problem + QLatin1Char('.'));
+  }
+  ::zip* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (handle == nullptr) {
+    zip_source_free(source);
+    const QString problem = ProblemOf(&error);
+    zip_error_fini(&error);
+    Throw(path, problem + QLatin1Char('.'));
+  }
+  zip_error_fini(&error);
+  Archive archive(handle, path, limits);
+  archive.index();
+  return archive;
+}
+
+Archive Archive::openMemory(const void* data, std::size_t size, const QString& displayName,
+                            const Limits& limits) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+  if (source == nullptr) {
+    zip_error_fini(&error);
+    Throw(displayName, QStringLiteral("is too large to read."));
+  }
+  ::zip* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (handle == nullptr) {
+    zip_source_free(source);
+    const QString problem = ProblemOf(&error);
+    zip_error_fini(&error);
+    Throw(displayName, problem + QLatin1Char('.'));
+  }
+  zip_error_fini(&error);
+  Archive archive(handle, displayName, limits);
+  archive.index();
+  return archive;
+}
+
+void Archive::index() {
+  const zip_int64_t count = zip_get_num_entries(handle_, 0);
+  if (count < 0) fail(QStringLiteral("is damaged: its zip directory cannot be read."));
+  if (count > limits_.maxEntries) {
+    fail(QStringLiteral("has too many parts (%1; at most %2 are accepted).")
+             .arg(count)
+             .arg(limits_.maxEntries));
+  }
+  byName_.reserve(static_cast<std::size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(handle_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (name == nullptr) continue;
+    // The first entry of a name wins, as in the archive's own lookup.
+    byName_.emplace(LowerAscii(name), static_cast<std::uint64_t>(i));
+  }
+}
+
+bool Archive::contains(std::string_view name) const {
+  return byName_.count(LowerAscii(name)) != 0;
+}
+
+std::string Archive::firstEntryName() const {
+  if (zip_get_num_entries(handle_, 0) <= 0) return {};
+  const char* name = zip_get_name(handle_, 0, ZIP_FL_ENC_GUESS);
+  return name ? std::string(name) : std::string();
+}
+
+void Archive::fail(const QString& problem) const {
+  Throw(displayName_, problem);
+}
+
+Archive::Reader Archive::open(std::string_view name) {
+  const auto it = byName_.find(LowerAscii(name));
+  const QString part = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (it == byName_.end()) fail(QStringLiteral("is damaged: the part %1 is missing.").arg(part));
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(handle_, it->second, 0, &stat) != 0) {
+    fail(QStringLiteral("is damaged: the part %1 cannot be read.").arg(part));
+  }
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+    fail(QStringLiteral("is protected by a password."));
+  }
+  zip_file_t* file = zip_fopen_index(handle_, it->second, 0);
+  if (file == nullptr) {
+    fail(QStringLiteral("%1 (part %2).").arg(ProblemOf(zip_get_error(handle_)), part));
+  }
+  const std::uint64_t stored = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+  return Reader(*this, file, std::string(name), stored);
+}
+
+std::string Archive::readAll(std::string_view name) {
+  Reader reader = open(name);
+  std::string out;
+  char buffer[16 * 1024];
+  while (const std::size_t n = reader.read(buffer, sizeof buffer)) out.append(buffer, n);
+  return out;
+}
+
+Archive::Reader::Reader(Archive& archive, zip_file* file, std::string name, std::uint64_t stored)
+    : archive_(&archive), file_(file), name_(std::move(name)), stored_(stored) {}
+
+Archive::Reader::Reader(Reader&& other) noexcept
+    : archive_(other.archive_),
+      file_(other.file_),
+      name_(std::move(other.name_)),
+      stored_(other.stored_),
+      inflated_(other.inflated_) {
+  other.file_ = nullptr;
+}
+
+Archive::Reader::~Reader() {
+  if (file_ != nullptr) zip_fclose(file_);
+}
+
+std::size_t Archive::Reader::read(char* buffer, std::size_t capacity) {
+  const zip_int64_t n = zip_fread(file_, buffer, capacity);
+  const auto part = [this] { return QString::fromStdString(name_); };
+  if (n < 0) {
+    zip_error_t* error = zip_file_get_error(file_);
+    archive_->fail(QStringLiteral("%1 (part %2).").arg(ProblemOf(error), part()));
+  }
+  const auto got = static_cast<std::uint64_t>(n);
+  inflated_ += got;
+  archive_->totalInflated_ += got;
+  const Limits& limits = archive_->limits_;
+  if (inflated_ > limits.maxEntrySize) {
+    archive_->fail(QStringLiteral("is too large to read: the part %1 inflates to more than %2 MB "
+                                  "(possibly a zip bomb).")
+                       .arg(part())
+                       .arg(limits.maxEntrySize >> 20));
+  }
+  if (inflated_ > limits.ratioFrom && inflated_ > stored_ * limits.maxRatio) {
+    archive_->fail(QStringLiteral("is too large to read: the part %1 inflates more than %2 times "
+                                  "(a zip bomb).")
+                       .arg(part())
+                       .arg(limits.maxRatio));
+  }
+  if (archive_->totalInflated_ > limits.maxTotalSize) {
+    archive_->fail(QStringLiteral("is too large to read: its parts inflate to more than %1 MB "
+                                  "(possibly a zip bomb).")
+                       .arg(limits.maxTotalSize >> 20));
+  }
+  return static_cast<std::size_t>(n);
+}
+
+}  // namespace tabulon::zip
