@@ -1,0 +1,58 @@
+// tabulon-import --dump-text: the text of one file on standard output, byte
+// for byte; failures on standard error.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "engine/ZipFixture.h"
+
+namespace tabulon {
+namespace {
+
+struct Result {
+  int exitCode;
+  QByteArray out;
+  QByteArray err;
+};
+
+Result RunImport(const QStringList& arguments) {
+  QProcess process;
+  process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TEST(DumpText, WritesTheTextAsUtf8WithEveryLineEnd) {
+  QTemporaryDir dir;
+  const QString path =
+      test::WriteDeck(dir, "deck.pptx",
+                      test::Pptx({test::TextBox({"Sales", "café\tx"}) + test::TextBox({""}), ""}));
+  const Result r = RunImport({"--dump-text", path});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, QByteArray("Sales\rcaf\xC3\xA9\tx\r\n\r\n"));
+  EXPECT_TRUE(r.err.isEmpty());
+}
+
+TEST(DumpText, UnreadableFileFailsOnStandardError) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("notes.pptx");
+  test::WriteBytes(path, "plain text");
+  const Result r = RunImport({"--dump-text", path});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_TRUE(r.err.contains(path.toUtf8())) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("not a presentation")) << r.err.toStdString();
+}
+
+TEST(DumpText, BadCommandLinesShowUsage) {
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"--dump-text"}, QStringList{"--no-such-option"}}) {
+    const Result r = RunImport(arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith("usage:"));
+  }
+}
+
+}  // namespace
+}  // namespace tabulon

@@ -1,0 +1,153 @@
+// MarkColumns, the presentation application's promises around the text, and
+// the exchange file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "engine/ExchangeFile.h"
+#include "engine/Failure.h"
+#include "engine/SlideText.h"
+#include "engine/ZipFixture.h"
+#include "engine/presentation/PresentationApplication.h"
+
+namespace tabulon {
+namespace {
+
+SeparatorOptions Options(int option, const QString& text1 = {}) {
+  SeparatorOptions o;
+  o.option2 = option == 2;
+  o.option3 = option == 3;
+  o.option4 = option == 4;
+  o.option7 = option == 7;
+  o.text1 = text1;
+  return o;
+}
+
+TEST(MarkColumns, ReplacesTheChosenSeparator) {
+  const QString m(kColumnMark);
+  struct Case {
+    const char* name;
+    QString text;
+    SeparatorOptions options;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"NoOptionKeepsText", "a b,c\td", Options(1), "a b,c\td"},
+      {"EverySpace", "a  b", Options(2), "a" + m + m + "b"},
+      {"EveryCommaLeadingSpaceKept", "Smith, John", Options(3), "Smith" + m + " John"},
+      {"MultiCharacterSeparator", "x; y;z", Options(4, "; "), "x" + m + "y;z"},
+      {"LeftToRightWithoutOverlap", "aaaaa", Options(4, "aa"), m + m + "a"},
+      {"ExactCase", "xAbxab", Options(4, "ab"), "xAbx" + m},
+      {"EmptyText1ReplacesNothing", "a b;c", Options(4), "a b;c"},
+      {"EveryTab", "a\t\tb", Options(7), "a" + m + m + "b"},
+      {"LineEndsUntouched", "a b\r\nc d\r\n", Options(2), "a" + m + "b\r\nc" + m + "d\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarkColumns(c.text, c.options), c.expected);
+  }
+}
+
+TEST(MarkColumns, FirstSetOptionDecidesInOrderTwoThreeFourSeven) {
+  const QString m(kColumnMark);
+  const QString text = "a b,c;d\te";
+  SeparatorOptions all;
+  all.option2 = all.option3 = all.option4 = all.option7 = true;
+  all.text1 = ";";
+  EXPECT_EQ(MarkColumns(text, all), "a" + m + "b,c;d\te");
+  all.option2 = false;
+  EXPECT_EQ(MarkColumns(text, all), "a b" + m + "c;d\te");
+  all.option3 = false;
+  EXPECT_EQ(MarkColumns(text, all), "a b,c" + m + "d\te");
+  all.option4 = false;
+  EXPECT_EQ(MarkColumns(text, all), "a b,c;d" + m + "e");
+}
+
+TEST(GetPowerPointText, NeverWritesThePresentation) {
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(dir, "deck.pptx", test::Pptx({test::TextBox({"Sales"})}));
+  QFile::setPermissions(path, QFileDevice::ReadOwner);  // a read-only file still reads
+  auto fingerprint = [&] {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return std::make_pair(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256),
+                          QFileInfo(path).lastModified());
+  };
+  const auto before = fingerprint();
+  EXPECT_EQ(GetPowerPointText(path), "Sales\r\n");
+  EXPECT_EQ(fingerprint(), before);
+}
+
+TEST(GetPowerPointText, FailureLeavesNoRunningInstanceBehindForTheNextFile) {
+  QTemporaryDir dir;
+  const QString bad = dir.filePath("bad.pptx");
+  test::WriteBytes(bad, "not a deck");
+  EXPECT_THROW(GetPowerPointText(bad), Failure);
+  const QString good = test::WriteDeck(dir, "good.pptx", test::Pptx({test::TextBox({"ok"})}));
+  EXPECT_EQ(GetPowerPointText(good), "ok\r\n");
+  EXPECT_THROW(PresentationApplication::GetRunning(), Failure);
+}
+
+TEST(ExchangeFile, PrivateUtf8WithOneCrLfInTheTemporaryFolder) {
+  const QString text = QStringLiteral(u"a¸b\r\ncafé");
+  ExchangeFile file = ExchangeFile::Write(text);
+  const QFileInfo info(file.path());
+  EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  QFile f(file.path());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("a\xC2\xB8"
+                                    "b\r\ncaf\xC3\xA9\r\n"));
+}
+
+TEST(ExchangeFile, EachWriteIsANewFileRemovedAfterUse) {
+  QString first;
+  {
+    ExchangeFile a = ExchangeFile::Write("x");
+    ExchangeFile b = ExchangeFile::Write("x");
+    EXPECT_NE(a.path(), b.path());
+    first = a.path();
+    a.remove();
+    EXPECT_FALSE(QFile::exists(first));
+    first = b.path();
+    ExchangeFile moved = std::move(b);
+    EXPECT_TRUE(QFile::exists(first));
+  }
+  EXPECT_FALSE(QFile::exists(first));
+}
+
+TEST(ExchangeFile, LiveFilesCanBeRemovedAtOnce) {
+  ExchangeFile a = ExchangeFile::Write("a");
+  ExchangeFile b = ExchangeFile::Write("b");
+  RemoveLiveExchangeFiles();
+  EXPECT_FALSE(QFile::exists(a.path()));
+  EXPECT_FALSE(QFile::exists(b.path()));
+}
+
+TEST(ExchangeFile, UnwritableFolderFailsNamingIt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  QTemporaryDir dir;
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const QByteArray old = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(dir.path()));
+  try {
+    ExchangeFile::Write("x");
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_TRUE(failure.description().contains(dir.path())) << failure.what();
+  }
+  qputenv("TMPDIR", old);
+  QFile::setPermissions(dir.path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+}  // namespace tabulon
