@@ -1,0 +1,125 @@
+// The .pptx-family and .odp reader, zip and XML layers included. Input that
+// starts like a zip is read as a whole package. Other input is one XML part,
+// wrapped in a small package so that the slide and content handlers see it:
+// the first byte picks a PresentationML slide (even) or OpenDocument content
+// (odd).
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/Failure.h"
+#include "engine/presentation/Deck.h"
+
+namespace {
+
+std::uint32_t Crc32(std::string_view data) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// A zip of stored entries.
+std::string StoredZip(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
+  std::string out;
+  std::string directory;
+  auto put = [](std::string& s, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  for (const auto& [name, data] : entries) {
+    const std::uint32_t crc = Crc32(data);
+    const auto offset = static_cast<std::uint32_t>(out.size());
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const auto nameSize = static_cast<std::uint32_t>(name.size());
+    put(out, 0x04034b50, 4);
+    put(out, 20, 2);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, 0, 4);
+    put(out, crc, 4);
+    put(out, size, 4);
+    put(out, size, 4);
+    put(out, nameSize, 2);
+    put(out, 0, 2);
+    out.append(name);
+    out.append(data);
+    put(directory, 0x02014b50, 4);
+    put(directory, 20, 2);
+    put(directory, 20, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 4);
+    put(directory, crc, 4);
+    put(directory, size, 4);
+    put(directory, size, 4);
+    put(directory, nameSize, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 2);
+    put(directory, 0, 4);
+    put(directory, offset, 4);
+    directory.append(name);
+  }
+  const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+  out.append(directory);
+  const auto count = static_cast<std::uint32_t>(entries.size());
+  put(out, 0x06054b50, 4);
+  put(out, 0, 4);
+  put(out, count, 2);
+  put(out, count, 2);
+  put(out, static_cast<std::uint32_t>(directory.size()), 4);
+  put(out, directoryOffset, 4);
+  put(out, 0, 2);
+  return out;
+}
+
+constexpr std::string_view kTypes =
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Override PartName="/ppt/presentation.xml" ContentType="application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"/></Types>)";
+constexpr std::string_view kRels =
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="ppt/presentation.xml"/></Relationships>)";
+constexpr std::string_view kPresentation =
+    R"(<p:presentation xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<p:sldIdLst><p:sldId id="256" r:id="rId2"/></p:sldIdLst></p:presentation>)";
+constexpr std::string_view kPresentationRels =
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/slide1.xml"/></Relationships>)";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string package;
+  if (size >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
+    package.assign(bytes);
+  } else if (size >= 1 && (data[0] & 1) == 0) {
+    package = StoredZip({{"[Content_Types].xml", kTypes},
+                         {"_rels/.rels", kRels},
+                         {"ppt/presentation.xml", kPresentation},
+                         {"ppt/_rels/presentation.xml.rels", kPresentationRels},
+                         {"ppt/slides/slide1.xml", bytes.substr(1)}});
+  } else if (size >= 1) {
+    package = StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                         {"content.xml", bytes.substr(1)}});
+  }
+  try {
+    tabulon::ReadPresentationBytes(package.data(), package.size(), QStringLiteral("fuzz.pptx"));
+  } catch (const tabulon::Failure&) {
+  }
+  return 0;
+}
