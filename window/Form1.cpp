@@ -225,13 +225,16 @@ void Form1::buildControls() {
   text1_->setText(QStringLiteral("Text1"));
   connect(text1_, &QLineEdit::textChanged, this, &Form1::Text1_Change);
 
-  struct OptionSpec {
+  // The option buttons of one frame form one group. They are made in this
+  // order, Frame2 after the first four, so that the focus chain can be put
+  // in the designed tab order below.
+  struct OptionDesign {
     int number;
     QGroupBox* frame;
     const char* text;
     QRect geometry;
   };
-  const OptionSpec optionSpecs[] = {
+  const OptionDesign optionDesigns[] = {
       {4, frame1_, "Create a new column in Excel for every X in PowerPoint file",
        Twips(240, 1350, 5355, 255)},
       {3, frame1_, "Create a new column in Excel for every comma in PowerPoint file",
@@ -241,11 +244,11 @@ void Form1::buildControls() {
       {1, frame1_, "Do not create new columns in Excel by specific character",
        Twips(240, 300, 5655, 255)},
   };
-  for (const auto& spec : optionSpecs) {
-    auto* option = new QRadioButton(QString::fromUtf8(spec.text), spec.frame);
-    option->setObjectName(QStringLiteral("Option%1").arg(spec.number));
-    option->setGeometry(spec.geometry);
-    options_[spec.number - 1] = option;
+  for (const auto& design : optionDesigns) {
+    auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
+    option->setObjectName(QStringLiteral("Option%1").arg(design.number));
+    option->setGeometry(design.geometry);
+    options_[design.number - 1] = option;
   }
 
   frame2_ = new QGroupBox(QStringLiteral("Import Options"), this);
@@ -256,28 +259,28 @@ void Form1::buildControls() {
   frameStyle->setParent(this);
   frame1_->setStyle(frameStyle);
   frame2_->setStyle(frameStyle);
-  const OptionSpec moreOptions[] = {
+  const OptionDesign laterOptions[] = {
       {5, frame2_, "Import all PowerPoint files to a single sheet", Twips(240, 300, 5655, 255)},
       {6, frame2_, "Import all PowerPoint files to individual sheets and name sheets by file",
        Twips(240, 650, 6615, 255)},
       {7, frame1_, "Create a new column in Excel for every tab in PowerPoint file",
        Twips(240, 1700, 5715, 255)},
   };
-  for (const auto& spec : moreOptions) {
-    auto* option = new QRadioButton(QString::fromUtf8(spec.text), spec.frame);
-    option->setObjectName(QStringLiteral("Option%1").arg(spec.number));
-    option->setGeometry(spec.geometry);
-    options_[spec.number - 1] = option;
+  for (const auto& design : laterOptions) {
+    auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
+    option->setObjectName(QStringLiteral("Option%1").arg(design.number));
+    option->setGeometry(design.geometry);
+    options_[design.number - 1] = option;
   }
   options_[4]->setChecked(true);
   options_[0]->setChecked(true);
 
-  struct ButtonSpec {
+  struct ButtonDesign {
     int number;
     const char* text;
     QRect geometry;
   };
-  const ButtonSpec buttonSpecs[] = {
+  const ButtonDesign buttonDesigns[] = {
       {3, "Move Up", Twips(7080, 120, 840, 1200)},
       {5, "Move Down", Twips(7080, 1440, 840, 1200)},
       {1, "Add PowerPoint File(s)", Twips(120, 2760, 3840, 405)},
@@ -287,17 +290,17 @@ void Form1::buildControls() {
       {9, "Load Sample/Example Files", Twips(4080, 3270, 3840, 405)},
   };
   int index = 0;
-  for (const auto& spec : buttonSpecs) {
-    const QString text = QString::fromUtf8(spec.text);
+  for (const auto& design : buttonDesigns) {
+    const QString text = QString::fromUtf8(design.text);
     QPushButton* button = nullptr;
-    if (spec.number == 3 || spec.number == 5) {
-      const QPixmap picture = QPixmap::fromImage(DrawArrow(spec.number == 3));
+    if (design.number == 3 || design.number == 5) {
+      const QPixmap picture = QPixmap::fromImage(DrawArrow(design.number == 3));
       button = new PictureButton(text, picture, this);
     } else {
       button = new QPushButton(text, this);
     }
-    button->setObjectName(QStringLiteral("PushButton%1").arg(spec.number));
-    button->setGeometry(spec.geometry);
+    button->setObjectName(QStringLiteral("PushButton%1").arg(design.number));
+    button->setGeometry(design.geometry);
     button->setFont(ButtonFont());
     buttons_[index++] = button;
   }
