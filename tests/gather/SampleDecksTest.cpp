@@ -16,7 +16,10 @@ struct Deck {
   const char* name;
   int slides;
 };
+// The .ppt is written by LibreOffice at build time, as every machine that
+// runs these tests has it.
 const Deck kDecks[] = {
+    {"Legacy Format Deck.ppt", 2},
     {"Multilingual Πολύγλωσσο.pptx", 3},
     {"Price List, Commas and Tabs.pptx", 4},
     {"Quarterly Review.pptx", 4},
