@@ -4,6 +4,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <optional>
+
+#include "engine/ExchangeFile.h"
+#include "engine/SlideText.h"
 
 #include "spreadsheet/SpreadsheetTestSupport.h"
 #include "support/WorkbookReader.h"
@@ -18,6 +22,10 @@ struct SheetCase {
   std::string text;  // the exchange text, column marks included
   Table cells;
   std::set<std::pair<int, int>> numbers = {};
+  // When set, `slideText` is marked with these options and written to an
+  // exchange file as the import does, in place of `text`.
+  std::optional<SeparatorOptions> options = std::nullopt;
+  QString slideText = {};
 };
 
 class LibreOfficeTest : public SpreadsheetTest {
@@ -31,7 +39,12 @@ class LibreOfficeTest : public SpreadsheetTest {
     for (const SheetCase& c : cases) {
       auto reader = ExcelApplication::Start();
       reader->SetDisplayAlerts(false);
-      reader->WorkbooksOpen(WriteText(c.text), kCustomDelimiterFormat, QChar(0xB8));
+      if (c.options) {
+        const ExchangeFile exchange = ExchangeFile::Write(MarkColumns(c.slideText, *c.options));
+        reader->WorkbooksOpen(exchange.path(), kCustomDelimiterFormat, QChar(0xB8));
+      } else {
+        reader->WorkbooksOpen(WriteText(c.text), kCustomDelimiterFormat, QChar(0xB8));
+      }
       reader->CopyUsedRange();
       reader->Quit();
       result->SheetsAdd();
@@ -86,20 +99,6 @@ class LibreOfficeTest : public SpreadsheetTest {
     Compare(ThroughLibreOffice(written), cases, "through LibreOffice");
   }
 };
-
-// Replaces every occurrence of `separator` by the column mark, left to right.
-std::string MarkedBy(const std::string& text, const std::string& separator) {
-  if (separator.empty()) return text;
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos;
-       from = at + separator.size()) {
-    out.append(text, from, at - from);
-    out += kMark;
-  }
-  out.append(text, from);
-  return out;
-}
 
 QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -157,26 +156,41 @@ TEST_F(LibreOfficeTest, EveryCellReadsBackAsWritten) {
 }
 
 TEST_F(LibreOfficeTest, SlideTextBecomesRowsAndCells) {
-  // Exchange texts as the import writes them: shape texts each ended by CR LF,
-  // paragraphs by CR, one more CR LF at the end, the chosen separator marked.
-  const std::string mixed =
-      "a\xC2\xB8"
-      "b c,d\te";
+  // Slide texts as the presentation reader gives them (shape texts each ended
+  // by CR LF, paragraphs by CR), marked and written to an exchange file.
+  SeparatorOptions none, space, comma, own, ownEmpty, tab;
+  space.option2 = true;
+  comma.option3 = true;
+  own.option4 = true;
+  own.text1 = QStringLiteral("; ");
+  ownEmpty.option4 = true;
+  tab.option7 = true;
+  SeparatorOptions ownMixed = own;
+  ownMixed.text1 = QStringLiteral("c,");
+  const QString mixed =
+      U("a\xC2\xB8"
+        "b c,d\te\r\n");
+  auto slide = [](const char* name, const QString& text, const SeparatorOptions& options,
+                  Table cells) {
+    SheetCase c{QString::fromLatin1(name), {}, std::move(cells)};
+    c.options = options;
+    c.slideText = text;
+    return c;
+  };
   const std::vector<SheetCase> cases = {
-      {QStringLiteral("Three rows"),
-       "Sales\r\nNorth\rSouth\r\n\r\n",
-       {{"Sales"}, {"North"}, {"South"}}},
-      {QStringLiteral("Comma"), MarkedBy("Smith, John\r\n\r\n", ","), {{"Smith", " John"}}},
-      {QStringLiteral("Space"), MarkedBy("a  b\r\n\r\n", " "), {{"a", "", "b"}}},
-      {QStringLiteral("Own separator"), MarkedBy("x; y;z\r\n\r\n", "; "), {{"x", "y;z"}}},
-      {QStringLiteral("Empty first box"),
-       "\r\nfirst\r\n\r\nlast\r\n\r\n",
-       {{"first"}, {""}, {"last"}}},
-      {QStringLiteral("Mark none"), mixed, {{"a", "b c,d\te"}}},
-      {QStringLiteral("Mark space"), MarkedBy(mixed, " "), {{"a", "b", "c,d\te"}}},
-      {QStringLiteral("Mark comma"), MarkedBy(mixed, ","), {{"a", "b c", "d\te"}}},
-      {QStringLiteral("Mark X"), MarkedBy(mixed, "c,"), {{"a", "b ", "d\te"}}},
-      {QStringLiteral("Mark tab"), MarkedBy(mixed, "\t"), {{"a", "b c,d", "e"}}},
+      slide("Three rows", QStringLiteral("Sales\r\nNorth\rSouth\r\n"), none,
+            {{"Sales"}, {"North"}, {"South"}}),
+      slide("Comma", QStringLiteral("Smith, John\r\n"), comma, {{"Smith", " John"}}),
+      slide("Space", QStringLiteral("a  b\r\n"), space, {{"a", "", "b"}}),
+      slide("Own separator", QStringLiteral("x; y;z\r\n"), own, {{"x", "y;z"}}),
+      slide("Own separator empty", QStringLiteral("x; y;z\r\n"), ownEmpty, {{"x; y;z"}}),
+      slide("Empty first box", QStringLiteral("\r\nfirst\r\n\r\nlast\r\n"), none,
+            {{"first"}, {""}, {"last"}}),
+      slide("Mark none", mixed, none, {{"a", "b c,d\te"}}),
+      slide("Mark space", mixed, space, {{"a", "b", "c,d\te"}}),
+      slide("Mark comma", mixed, comma, {{"a", "b c", "d\te"}}),
+      slide("Mark X", mixed, ownMixed, {{"a", "b ", "d\te"}}),
+      slide("Mark tab", mixed, tab, {{"a", "b c,d", "e"}}),
   };
   WriteAndCompare(cases);
 }
