@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "assets/Artwork.h"
+#include "engine/ExchangeFile.h"
 #include "engine/Failure.h"
 #include "gather/Gather.h"
 #include "shell/ErrorReport.h"
@@ -158,7 +159,8 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-std::function<void()> Form1::onClose;
+// An exchange file of a run cut short by the closing must not stay behind.
+std::function<void()> Form1::onClose = [] { RemoveLiveExchangeFiles(); };
 std::function<void()> Form1::endProgram = [] { QCoreApplication::quit(); };
 
 Form1::Form1(QWidget* parent) : QWidget(parent), dialogs_(this) {

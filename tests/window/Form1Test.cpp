@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "engine/ExchangeFile.h"
 #include "shell/ErrorReport.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
@@ -89,7 +90,8 @@ class Form1Test : public QObject {
     Form1::setProgramFolder({});
     Form1::setScreenPositionSource({});
     Form1::endProgram = [] {};
-    Form1::onClose = nullptr;
+    static const std::function<void()> defaultOnClose = Form1::onClose;
+    Form1::onClose = defaultOnClose;
   }
   void cleanup() {
     form_.reset();
@@ -553,11 +555,20 @@ class Form1Test : public QObject {
 
   void closingEndsTheProgram() {
     Form1& form = Open();
+    // By default the closing removes the exchange file of a run in progress.
+    std::function<void()> removeExchangeFiles = Form1::onClose;
+    QVERIFY(removeExchangeFiles);
+    ExchangeFile exchange = ExchangeFile::Write(QStringLiteral("slide text"));
+    QVERIFY(QFile::exists(exchange.path()));
+    removeExchangeFiles();
+    QVERIFY(!QFile::exists(exchange.path()));
+
     QStringList calls;
     Form1::onClose = [&] { calls << QStringLiteral("onClose"); };
     Form1::endProgram = [&] { calls << QStringLiteral("end"); };
     form.close();
     QCOMPARE(calls, (QStringList{"onClose", "end"}));
+    Form1::onClose = removeExchangeFiles;
   }
 
   void filesDroppedOnTheListAreAdded() {
