@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tabulon::test {
+
+// The sample decks the build writes beside the program, in listing order.
+struct SampleDeck {
+  const char* name;
+  int slides;
+  const char* firstTitle;
+  bool byLibreOffice;  // written by LibreOffice at build time, when installed
+};
+inline constexpr SampleDeck kSampleDecks[] = {
+    {"Legacy Format Deck.ppt", 2, "Legacy Format Deck", true},
+    {"Multilingual Πολύγλωσσο.pptx", 3, "Καλημέρα — Доброе утро — Guten Morgen", false},
+    {"Price List, Commas and Tabs.pptx", 4, "Price List: Commas, Tabs and Semicolons", false},
+    {"Quarterly Review.pptx", 4, "Quarterly Review", false},
+    {"Workshop Boxes.odp", 3, "Workshop Plan", false},
+};
+
+inline QString SampleDeckPath(const SampleDeck& deck) {
+  return qEnvironmentVariable("TABULON_BIN_DIR") + QStringLiteral("/Samples/") +
+         QString::fromUtf8(deck.name);
+}
+
+}  // namespace tabulon::test
