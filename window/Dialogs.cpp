@@ -102,6 +102,9 @@ QStringList Dialogs::getOpenFileNames(const QString& title, const QStringList& f
   }
   QFileDialog dialog(owner_, title);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  // Qt's own dialog matches the filters' letters regardless of case (a
+  // deck named TALK.PPTX is shown); some desktops' dialogs do not.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilters(filters);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
