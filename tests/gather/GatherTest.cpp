@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QMimeData>
 #include <QTimer>
 #include <QTreeWidget>
@@ -57,6 +60,40 @@ TEST_F(GatherTest, AddFilesDialog) {
   EXPECT_EQ(shown[0].kind, Dialogs::Kind::OpenFiles);
   EXPECT_EQ(shown[0].title, "Add File(s) - Use Ctrl & Shift to select multiple files");
   EXPECT_EQ(shown[0].defaultText, "PowerPoint Files (*.ppt*);;All Files (*)");
+}
+
+TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
+  TempTree tree;
+  for (const char* name : {"a.ppt", "B.PPTX", "c.Pptm", "d.txt"}) tree.file(name);
+  Dialogs::setScripted(false);
+  QStringList listed;
+  int tries = 0;
+  QTimer poll;
+  // While the real dialog is open: show the folder, wait for its listing,
+  // note the names shown with the first filter, and cancel.
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible()) dialog = d;
+    }
+    if (!dialog) return;
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (tries++ == 0) {
+      dialog->setDirectory(tree.root());
+      return;
+    }
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+      if (!view->isRowHidden(row)) listed << view->model()->index(row, 0, root).data().toString();
+    }
+    if (listed.size() >= 3 || tries > 100) dialog->reject();
+    if (listed.size() < 3) listed.clear();
+  });
+  poll.start(50);
+  PushButton1_Click(form);
+  listed.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, QStringList({"a.ppt", "B.PPTX", "c.Pptm"}));
+  EXPECT_EQ(form.count(), 0);
 }
 
 TEST_F(GatherTest, FolderImportFlowAndSettings) {
