@@ -92,17 +92,12 @@ void PushButton4_Click(Form1& form) {
   procedure.Step(333, [&] { SaveSetting(setting::kLastFolder, folder); });
   procedure.Step(334, [&] { form.setBusy(true); });
 
-  QStringList folders;
-  procedure.Step(110, [&] { folders = {folder + u'/'}; });
-  procedure.Step(112, [&] { GetSubDirectories2016(folders, true, dialogs); });
-  const QString pattern = FolderSearchPattern(extension);
-  for (const QString& entry : std::as_const(folders)) {
-    QStringList paths;
-    procedure.Assign(114, paths, [&] { return FolderEntryFiles(entry, pattern); });
-    for (const QString& path : std::as_const(paths)) {
-      procedure.Step(116, [&] { form.AddPath(path); });
-    }
-  }
+  // The walk reports its own failures; a failure to add one path is
+  // reported and the next path is added.
+  procedure.Step(110, [&] {
+    ExpandFolder(folder, FolderSearchPattern(extension), dialogs,
+                 [&](const QString& path) { procedure.Step(116, [&] { form.AddPath(path); }); });
+  });
   procedure.Step(132, [&] { form.setBusy(false); });
 }
 
