@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "gather/AddFolder.h"
+#include "gather/Gather.h"
 #include "window/Form1.h"
 
 namespace {
@@ -97,6 +98,31 @@ void BM_FolderImport(benchmark::State& state, const char* extension) {
 BENCHMARK_CAPTURE(BM_FolderImport, ppt, "ppt*")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FolderImport, all, "*")->Unit(benchmark::kMillisecond);
 
+// The whole button: prompt and folder answered in advance, the walk with the
+// window's own event pump, every path appended to the window's list.
+void BM_FolderImportIntoList(benchmark::State& state) {
+  const QString& root = Tree();
+  tabulon::Dialogs::setScripted(true);
+  int added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<tabulon::Form1>();
+    form->show();
+    QCoreApplication::processEvents();
+    tabulon::Dialogs::queueAnswer(QStringLiteral("ppt*"));
+    tabulon::Dialogs::queueAnswer(root);
+    state.ResumeTiming();
+    tabulon::PushButton4_Click(*form);
+    state.PauseTiming();
+    added = form->count();
+    form.reset();
+    state.ResumeTiming();
+  }
+  tabulon::Dialogs::setScripted(false);
+  state.counters["files"] = double(added);
+}
+BENCHMARK(BM_FolderImportIntoList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_AppendToList(benchmark::State& state) {
   QStringList paths;
   for (int i = 0; i < 100000; ++i) {
@@ -143,6 +169,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The folder import stores its settings: never in the user's own.
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
