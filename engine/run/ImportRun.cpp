@@ -1,0 +1,288 @@
+#include "engine/run/ImportRun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "engine/ExchangeFile.h"
+#include "engine/Failure.h"
+#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/IsInstalled.h"
+#include "shell/ErrorReport.h"
+#include "shell/Procedure.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr char kAllowedChars[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
+constexpr int kLongestSheetName = 30;
+constexpr int kSuffixBound = 8000;
+
+bool g_running = false;
+
+// Marks the run as going for its whole length, also when it ends early.
+class RunningFlag {
+ public:
+  RunningFlag() { g_running = true; }
+  ~RunningFlag() { g_running = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+};
+
+using App = std::shared_ptr<ExcelApplication>;
+
+// A step that needs an instance whose start failed fails in turn, with a
+// description instead of a crash.
+ExcelApplication& Need(const App& app) {
+  if (!app) throw Failure(QStringLiteral("The spreadsheet application is not available."));
+  return *app;
+}
+
+// Whether the result workbook already holds the name, compared the way the
+// workbook compares sheet names (regardless of letter case), so that the name
+// finally set is one the workbook accepts.
+bool SheetExists(ExcelApplication& app, const QString& name) {
+  const int count = app.SheetsCount();
+  for (int i = 1; i <= count; ++i) {
+    if (app.SheetName(i).compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// The name with a random number appended, cut so that the number survives
+// the cut, and not yet held by the workbook.
+QString SuffixedName(ExcelApplication& app, const QString& name) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const QString suffix = QString::number(RandomNumber(kSuffixBound));
+    const QString candidate = name.left(kLongestSheetName - suffix.size()) + suffix;
+    if (!SheetExists(app, candidate)) return candidate;
+  }
+  for (int number = 1; number <= kSuffixBound + 1; ++number) {
+    const QString suffix = QString::number(number);
+    const QString candidate = name.left(kLongestSheetName - suffix.size()) + suffix;
+    if (!SheetExists(app, candidate)) return candidate;
+  }
+  throw Failure(QStringLiteral("No free sheet name is left for \"%1\".").arg(name));
+}
+
+QString ExchangePath(const std::optional<ExchangeFile>& exchange) {
+  return exchange ? exchange->path() : QString();
+}
+
+double ProgressValue(int i, int n) {
+  if (n == 0) throw Failure(QStringLiteral("Division by zero"));
+  return static_cast<double>(i) / n * 100.0;
+}
+
+QString ProcessingCaption(const QString& path) {
+  return QStringLiteral("Processing: ") + GetFileName(path);
+}
+
+// The spreadsheet steps that turn the exchange file into cells on the
+// clipboard of the reading instance.
+void OpenAndCopy(Procedure& proc, App& reading, const QString& exchangePath, int startLine) {
+  proc.Assign(startLine, reading, [] { return ExcelApplication::Start(); });
+  proc.Step(startLine + 2, [&] { Need(reading).SetDisplayAlerts(false); });
+  proc.Step(startLine + 4, [&] {
+    Need(reading).WorkbooksOpen(exchangePath, kCustomDelimiterFormat, QChar(kColumnMark));
+  });
+  proc.Step(startLine + 6, [&] { Need(reading).CopyUsedRange(); });
+}
+
+void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
+  UserInterface& ui = host.ui();
+  QString runText;
+  int n = 0;
+  proc.Assign(114, n, [&] { return host.entryCount(); });
+  for (int i = 1; i <= n; ++i) {
+    proc.Step(116, [&] { ui.processEvents(); });
+    proc.Step(124, [&] { host.setProgressValue(ProgressValue(i, host.entryCount())); });
+    QString path;
+    proc.Step(118, [&] {
+      path = host.entryText(i);
+      host.setProgressText(ProcessingCaption(path));
+      ui.processEvents();
+    });
+    // A file whose text cannot be taken contributes nothing.
+    QString text;
+    const int before = proc.reports();
+    proc.Assign(120, text, [&] { return GetPowerPointText(path); });
+    if (proc.reports() == before) {
+      ++outcome.filesRead;
+    } else {
+      ++outcome.filesFailed;
+    }
+    proc.Step(122, [&] { runText += text; });
+  }
+  proc.Assign(128, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
+
+  std::optional<ExchangeFile> exchange;
+  proc.Step(146, [&] { exchange.emplace(ExchangeFile::Write(runText)); });
+
+  App reading;
+  OpenAndCopy(proc, reading, ExchangePath(exchange), 152);
+  App result;
+  proc.Assign(160, result, [] { return ExcelApplication::Start(); });
+  proc.Step(162, [&] { Need(result).WorkbooksAdd(); });
+  proc.Step(164, [&] { Need(result).PasteA1(); });
+  proc.Step(166, [&] { Need(result).SelectA1(); });
+  proc.Step(168, [&] { Need(result).SetVisible(true); });
+  proc.Step(170, [&] { Need(reading).Quit(); });
+  proc.Step(176, [&] {
+    RemoveFile(ui, ExchangePath(exchange));
+    exchange.reset();
+  });
+}
+
+void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
+  UserInterface& ui = host.ui();
+  App result;
+  int n = 0;
+  proc.Assign(178, n, [&] { return host.entryCount(); });
+  for (int i = 1; i <= n; ++i) {
+    proc.Step(180, [&] {
+      ui.processEvents();
+      host.setBusy(true);
+    });
+    proc.Step(248, [&] { host.setProgressValue(ProgressValue(i, host.entryCount())); });
+    QString path;
+    proc.Step(182, [&] {
+      path = host.entryText(i);
+      host.setProgressText(ProcessingCaption(path));
+      ui.processEvents();
+    });
+    // A file whose text cannot be taken gets an empty sheet of its own.
+    QString runText;
+    const int before = proc.reports();
+    proc.Assign(184, runText, [&] { return GetPowerPointText(path); });
+    if (proc.reports() == before) {
+      ++outcome.filesRead;
+    } else {
+      ++outcome.filesFailed;
+    }
+    proc.Assign(186, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
+
+    std::optional<ExchangeFile> exchange;
+    proc.Step(204, [&] { exchange.emplace(ExchangeFile::Write(runText)); });
+
+    App reading;
+    OpenAndCopy(proc, reading, ExchangePath(exchange), 210);
+    proc.Step(218, [&] { Need(reading).Quit(); });
+    proc.Step(220, [&] { reading.reset(); });
+
+    if (proc.Test(222, [] { return IsExcelRunning(); })) {
+      proc.Assign(224, result, [] { return ExcelApplication::GetRunning(); });
+    } else {
+      proc.Assign(226, result, [] { return ExcelApplication::Start(); });
+      proc.Step(228, [&] { Need(result).WorkbooksAdd(); });
+    }
+    proc.Step(230, [&] { Need(result).SheetsAdd(); });
+
+    QString name;
+    proc.Assign(232, name, [&] { return CleanSheetName(KeepAllowedChars(GetFileName(path))); });
+    if (proc.Test(234, [&] { return SheetExists(Need(result), name); })) {
+      proc.Assign(236, name, [&] { return SuffixedName(Need(result), name); });
+    }
+    // Nothing of the file name may survive (a name of accented letters only):
+    // the sheet then keeps the name it got when it was added.
+    proc.Step(238, [&] {
+      if (!name.isEmpty()) Need(result).SetActiveSheetName(name);
+    });
+    proc.Step(240, [&] { Need(result).PasteA1(); });
+    proc.Step(242, [&] { Need(result).SelectA1(); });
+    proc.Step(246, [&] {
+      RemoveFile(ui, ExchangePath(exchange));
+      exchange.reset();
+    });
+  }
+  proc.Step(252, [&] { Need(result).SetVisible(true); });
+}
+
+}  // namespace
+
+bool ImportRunning() { return g_running; }
+
+QString GetFileName(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString KeepAllowedChars(const QString& text) {
+  static const QString allowed = QString::fromLatin1(kAllowedChars);
+  QString kept;
+  kept.reserve(text.size());
+  for (const QChar c : text) {
+    if (allowed.contains(c)) kept.append(c);
+  }
+  return kept;
+}
+
+QString CleanSheetName(const QString& name) {
+  QString cleaned = name;
+  cleaned.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+  return cleaned.left(kLongestSheetName);
+}
+
+int RandomNumber(int n) {
+  // Seeded once: seeding from the clock at every call would give the same
+  // number to every call within one second.
+  static std::mt19937 generator(
+      static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  return static_cast<int>(std::nearbyint(fraction(generator) * n)) + 1;
+}
+
+void RemoveFile(UserInterface& ui, const QString& path) {
+  ui.processEvents();
+  if (path.isEmpty() || QFile::remove(path)) return;
+  // Second attempt: make it writable first, as a forced delete would.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  QFile::remove(path);
+}
+
+ImportOutcome PushButton2_Click(ImportHost& host) {
+  ImportOutcome outcome;
+  // Two runs must not interleave: they would share the clipboard and the
+  // result workbook.
+  if (g_running) return outcome;
+  RunningFlag running;
+
+  UserInterface& ui = host.ui();
+  Procedure proc(ui, QLatin1String(procedure_text::kImportRun));
+  if (proc.Test(104, [&] { return host.entryCount() == 0; })) {
+    proc.Step(262, [&] { ui.message(ui.applicationTitle(), QStringLiteral("No files added.")); });
+    outcome.reports = proc.reports();
+    return outcome;
+  }
+  bool stop = false;
+  proc.Assign(106, stop, [&] { return WarnIfExcelOpen(ui); });
+  if (stop) {
+    outcome.reports = proc.reports();
+    return outcome;
+  }
+  outcome.started = true;
+  proc.Step(108, [&] { host.setBusy(true); });
+  bool single = true;
+  proc.Assign(112, single, [&] { return host.singleSheet(); });
+  if (single) {
+    SingleSheetRun(host, proc, outcome);
+  } else {
+    PerSheetRun(host, proc, outcome);
+  }
+  proc.Step(260, [&] { host.setBusy(false); });
+  proc.Step(258, [&] {
+    host.setProgressValue(0);
+    host.setProgressText(QStringLiteral("Progress Bar"));
+  });
+  outcome.reports = proc.reports();
+  return outcome;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/SlideText.h"
+#include "engine/UserInterface.h"
+
+namespace tabulon {
+
+// What the import run needs from the front end that drives it: the window,
+// or the command-line driver. Everything is read at the moment of use, so
+// edits made while the run lets events through take effect where it reads.
+class ImportHost {
+ public:
+  virtual ~ImportHost() = default;
+
+  virtual UserInterface& ui() = 0;
+
+  // The file list. Positions run from 1; entryText throws Failure for a
+  // position that is no longer in the list.
+  virtual int entryCount() = 0;
+  virtual QString entryText(int position) = 0;
+
+  // True for "all files to a single sheet", false for one sheet per file.
+  virtual bool singleSheet() = 0;
+  // The separator options and the custom separator text, read at marking.
+  virtual SeparatorOptions separatorOptions() = 0;
+
+  // The progress display: a value from 0 to 100, and its caption.
+  virtual void setProgressValue(double value) = 0;
+  virtual void setProgressText(const QString& text) = 0;
+  // The busy state: the hourglass pointer while true.
+  virtual void setBusy(bool busy) = 0;
+};
+
+// What one run did, for front ends that report it (the command-line exit
+// status). The window shows no completion message.
+struct ImportOutcome {
+  bool started = false;     // false: empty list, warning answered No, or a run already going
+  int filesRead = 0;        // files whose text was taken
+  int filesFailed = 0;      // files whose text could not be taken
+  int reports = 0;          // error reports shown
+};
+
+// The import run: every file of the list, in list order, into a new workbook
+// that is handed to the user. A second call while a run is going does nothing.
+ImportOutcome PushButton2_Click(ImportHost& host);
+
+// True while an import run is going in this process.
+bool ImportRunning();
+
+// Sheet naming of the per-sheet layout.
+QString GetFileName(const QString& path);
+QString KeepAllowedChars(const QString& text);
+QString CleanSheetName(const QString& name);
+// A whole number from 1 to n + 1.
+int RandomNumber(int n);
+
+// Removes a file; a failure is ignored. Lets pending events run first.
+void RemoveFile(UserInterface& ui, const QString& path);
+
+}  // namespace tabulon
