@@ -13,6 +13,7 @@
 #include "shell/Settings.h"
 #include "shell/Skin.h"
 #include "window/Form1.h"
+#include "window/ImportHost.h"
 
 namespace tabulon {
 
@@ -73,6 +74,7 @@ bool Form_Load(Form1& form) {
 }
 
 int RunProgram(QApplication& app) {
+  ConnectImportToDesktop();
   Form1 form;
   if (!Form_Load(form)) return 0;
   form.centreOnScreen();

@@ -9,4 +9,9 @@ class Form1;
 // its progress on the window's progress bar.
 void RunImport(Form1& form);
 
+// Connects the import to the desktop: the system clipboard receives copied
+// cells, the desktop's default application opens the handed-over workbook,
+// and closing the window removes any exchange file of a run in progress.
+void ConnectImportToDesktop();
+
 }  // namespace tabulon
