@@ -43,7 +43,8 @@ class CliHost final : public ImportHost, public UserInterface {
     return true;
   }
   void errorReport(const QString& text) override {
-    Print(stderr, QStringLiteral("Application Error: ") + ForTerminal(text) + QStringLiteral("\n\n"));
+    Print(stderr,
+          QStringLiteral("Application Error: ") + ForTerminal(text) + QStringLiteral("\n\n"));
   }
   void processEvents() override {}
 
@@ -186,9 +187,8 @@ int RunImport(const ImportOptions& options) {
   QStringList files;
   ImportOptions none;
   CliHost expansionUi({}, none);
-  const QString pattern = options.pattern.isEmpty()
-                              ? QStringLiteral("*.*")
-                              : QStringLiteral("*.") + options.pattern;
+  const QString pattern =
+      options.pattern.isEmpty() ? QStringLiteral("*.*") : FolderSearchPattern(options.pattern);
   for (const QString& path : options.paths) {
     if (IsFolder(path)) {
       files << ExpandFolder(path, pattern, expansionUi);

@@ -6,12 +6,12 @@ namespace tabulon::cli {
 
 // The options of one command-line import.
 struct ImportOptions {
-  QStringList paths;        // files and folders, in the order given
-  QString pattern;          // empty: folders expand to every file; else "*." + pattern
-  bool perSheet = false;    // one sheet per file
+  QStringList paths;      // files and folders, in the order given
+  QString pattern;        // empty: folders expand to every file; else "*." + pattern
+  bool perSheet = false;  // one sheet per file
   QString split = QStringLiteral("none");  // none, space, comma, tab, or text=TEXT
-  QString output;           // empty: hand the workbook over as the window does
-  bool force = false;       // overwrite `output`
+  QString output;                          // empty: hand the workbook over as the window does
+  bool force = false;                      // overwrite `output`
 };
 
 // Exit statuses.

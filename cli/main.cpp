@@ -5,41 +5,16 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/CliImport.h"
 #include "engine/Failure.h"
 #include "engine/SlideText.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
-constexpr char kUsage[] =
-    "usage: tabulon-import [OPTIONS] PATH...\n"
-    "       tabulon-import --dump-text FILE\n"
-    "\n"
-    "  --dump-text FILE  write the text taken from FILE to standard output\n";
-
-// What the command line asks for.
-struct Options {
-  std::optional<QString> dumpTextFile;
-};
-
-// Parses the arguments; returns nothing when they make no valid command.
-std::optional<Options> ParseArguments(const QStringList& arguments) {
-  Options options;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--dump-text")) {
-      if (i + 1 >= arguments.size() || options.dumpTextFile) return std::nullopt;
-      options.dumpTextFile = arguments[++i];
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!options.dumpTextFile) return std::nullopt;
-  return options;
-}
+using tabulon::cli::kExitOk;
+using tabulon::cli::kExitSomeFilesUnread;
+using tabulon::cli::kExitUsage;
+constexpr int kExitFailure = kExitSomeFilesUnread;
 
 // Writes the text of one presentation, byte for byte as UTF-8.
 int DumpText(const QString& path) {
@@ -62,12 +37,19 @@ int DumpText(const QString& path) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const std::optional<Options> options = ParseArguments(QCoreApplication::arguments());
-  if (!options) {
-    std::fputs(kUsage, stderr);
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  // --dump-text FILE: the text taken from one presentation, nothing else.
+  if (arguments.size() == 2 && arguments[0] == QLatin1String("--dump-text")) {
+    return DumpText(arguments[1]);
+  }
+  if (arguments.contains(QLatin1String("--dump-text"))) {
+    std::fputs("tabulon-import: --dump-text takes exactly one FILE and no other option\n", stderr);
     return kExitUsage;
   }
-  if (options->dumpTextFile) return DumpText(*options->dumpTextFile);
-  std::fputs(kUsage, stderr);
-  return kExitUsage;
+  tabulon::cli::ImportOptions options;
+  const int parsed = tabulon::cli::ParseImportArguments(arguments, options);
+  if (parsed < 0) return kExitOk;
+  if (parsed != kExitOk) return parsed;
+  return tabulon::cli::RunImport(options);
 }

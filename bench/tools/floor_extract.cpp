@@ -5,8 +5,8 @@
 #include <expat.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,8 +37,8 @@ void XMLCALL Chars(void* data, const XML_Char* s, int len) {
 }
 
 bool IsSlidePart(const char* name) {
-  return std::strncmp(name, "ppt/slides/slide", 16) == 0 &&
-         std::strstr(name, ".xml") != nullptr && std::strstr(name, "_rels") == nullptr;
+  return std::strncmp(name, "ppt/slides/slide", 16) == 0 && std::strstr(name, ".xml") != nullptr &&
+         std::strstr(name, "_rels") == nullptr;
 }
 
 void Extract(const std::string& path, std::vector<char>& buffer) {

@@ -20,8 +20,7 @@ namespace tabulon {
 
 namespace {
 
-constexpr char kAllowedChars[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
+constexpr char kAllowedChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
 constexpr int kLongestSheetName = 30;
 constexpr int kSuffixBound = 8000;
 
@@ -207,7 +206,9 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
 
 }  // namespace
 
-bool ImportRunning() { return g_running; }
+bool ImportRunning() {
+  return g_running;
+}
 
 QString GetFileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

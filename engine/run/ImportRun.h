@@ -36,10 +36,10 @@ class ImportHost {
 // What one run did, for front ends that report it (the command-line exit
 // status). The window shows no completion message.
 struct ImportOutcome {
-  bool started = false;     // false: empty list, warning answered No, or a run already going
-  int filesRead = 0;        // files whose text was taken
-  int filesFailed = 0;      // files whose text could not be taken
-  int reports = 0;          // error reports shown
+  bool started = false;  // false: empty list, warning answered No, or a run already going
+  int filesRead = 0;     // files whose text was taken
+  int filesFailed = 0;   // files whose text could not be taken
+  int reports = 0;       // error reports shown
 };
 
 // The import run: every file of the list, in list order, into a new workbook

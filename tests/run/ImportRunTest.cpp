@@ -1,0 +1,276 @@
+// The import run driven through a recording front end: real decks in, the
+// handed-over workbook read back cell by cell and sheet by sheet.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/ExchangeFile.h"
+#include "engine/ZipFixture.h"
+#include "engine/run/ImportRun.h"
+#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/IsInstalled.h"
+#include "support/RecordingUi.h"
+#include "support/WorkbookReader.h"
+
+namespace tabulon {
+namespace {
+
+using test::ReadXlsx;
+using test::TextBox;
+
+class FakeHost : public ImportHost {
+ public:
+  UserInterface& ui() override { return recorder; }
+  int entryCount() override { return static_cast<int>(files.size()); }
+  QString entryText(int position) override { return files.at(position - 1); }
+  bool singleSheet() override { return single; }
+  SeparatorOptions separatorOptions() override { return separator; }
+  void setProgressValue(double value) override { values.push_back(value); }
+  void setProgressText(const QString& text) override { texts << text; }
+  void setBusy(bool on) override { busy.push_back(on); }
+
+  test::RecordingUi recorder;
+  QStringList files;
+  bool single = true;
+  SeparatorOptions separator;
+  std::vector<double> values;
+  QStringList texts;
+  std::vector<bool> busy;
+};
+
+class ImportRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ExcelApplication::QuitAll();
+    ExcelApplication::SetHandOverPath(QString());
+    ExcelApplication::SetOpener([this](const QString& path) {
+      opened_ << path;
+      return true;
+    });
+  }
+  void TearDown() override { ExcelApplication::QuitAll(); }
+
+  // A deck whose slides hold one text box per entry, each box one paragraph
+  // per line.
+  QString Deck(const QString& name, const std::vector<std::vector<std::string>>& slides) {
+    std::vector<std::string> trees;
+    for (const auto& boxes : slides) {
+      std::string tree;
+      for (const auto& box : boxes) tree += TextBox({box});
+      trees.push_back(tree);
+    }
+    const QString path = dir_.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    test::WriteZip(path, test::Pptx(trees));
+    return path;
+  }
+
+  test::ReadWorkbook Result() {
+    EXPECT_EQ(opened_.size(), 1);
+    return opened_.isEmpty() ? test::ReadWorkbook{} : ReadXlsx(opened_.last());
+  }
+
+  QTemporaryDir dir_;
+  QStringList opened_;
+};
+
+TEST_F(ImportRunTest, EmptyListSaysSoAndChangesNothing) {
+  FakeHost host;
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_EQ(host.recorder.messages, QStringList{"Tabulon | No files added."});
+  EXPECT_TRUE(host.busy.empty());
+  EXPECT_TRUE(host.values.empty());
+  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_TRUE(opened_.isEmpty());
+}
+
+TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
+  FakeHost host;
+  host.files << Deck("one.pptx", {{"Sales", "North"}, {}}) << Deck("two.pptx", {{"a,b"}})
+             << Deck("three.pptx", {{"Smith, John"}});
+  host.separator.option3 = true;
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.filesRead, 3);
+  EXPECT_EQ(outcome.reports, 0);
+  EXPECT_TRUE(host.recorder.messages.isEmpty()) << "no completion message";
+
+  const auto workbook = Result();
+  ASSERT_EQ(workbook.sheets.size(), 1u);
+  const std::vector<QStringList> expected = {
+      {"Sales", ""}, {"North", ""}, {"a", "b"}, {"Smith", " John"}};
+  EXPECT_EQ(workbook.sheets[0].grid(), expected);
+
+  // Progress: i / n * 100 before each file, then back to rest.
+  ASSERT_EQ(host.values.size(), 4u);
+  EXPECT_NEAR(host.values[0], 100.0 / 3, 1e-9);
+  EXPECT_NEAR(host.values[1], 200.0 / 3, 1e-9);
+  EXPECT_DOUBLE_EQ(host.values[2], 100.0);
+  EXPECT_DOUBLE_EQ(host.values[3], 0.0);
+  EXPECT_EQ(host.texts, (QStringList{"Processing: one.pptx", "Processing: two.pptx",
+                                     "Processing: three.pptx", "Progress Bar"}));
+  EXPECT_EQ(host.busy, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single sheet" : "per sheet");
+    opened_.clear();
+    ExcelApplication::QuitAll();
+    FakeHost host;
+    host.single = single;
+    const QString broken = dir_.filePath("broken.pptx");
+    test::WriteBytes(broken, "not a presentation at all");
+    host.files << Deck("first.pptx", {{"first"}}) << broken << Deck("last.pptx", {{"last"}});
+    const ImportOutcome outcome = PushButton2_Click(host);
+    EXPECT_EQ(outcome.filesRead, 2);
+    EXPECT_EQ(outcome.filesFailed, 1);
+    ASSERT_EQ(host.recorder.reports.size(), 1);
+    const QString& report = host.recorder.reports[0];
+    EXPECT_TRUE(report.startsWith(broken)) << report.toStdString();
+    EXPECT_TRUE(report.contains(single ? "PushButton2_Click at line 120\r\r"
+                                       : "PushButton2_Click at line 184\r\r"));
+    const auto workbook = Result();
+    if (single) {
+      EXPECT_EQ(workbook.sheets[0].grid(), (std::vector<QStringList>{{"first"}, {"last"}}));
+    } else {
+      EXPECT_EQ(workbook.sheetNames(),
+                (QStringList{"lastpptx", "brokenpptx", "firstpptx", "Sheet1"}));
+      EXPECT_TRUE(workbook.sheet("brokenpptx").grid().empty()) << "never the previous file's text";
+      EXPECT_EQ(workbook.sheet("lastpptx").grid(), (std::vector<QStringList>{{"last"}}));
+    }
+    EXPECT_EQ(host.busy.back(), false);
+    EXPECT_EQ(host.texts.last(), "Progress Bar");
+  }
+}
+
+TEST_F(ImportRunTest, PerSheetNamesEachSheetAfterItsFileBeforeTheActiveOne) {
+  FakeHost host;
+  host.single = false;
+  host.files << Deck("a/Deck.pptx", {{"a1"}}) << Deck("b/Deck.pptx", {{"b1"}})
+             << Deck("c/deck.pptx", {{"c1"}}) << Deck("Été-2020.pptx", {{"e"}})
+             << Deck("Q3-Results [final].pptx", {{"q"}});
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_EQ(outcome.reports, 0) << host.recorder.reports.join("\n").toStdString();
+  const auto workbook = Result();
+  const QStringList names = workbook.sheetNames();
+  ASSERT_EQ(names.size(), 6);
+  EXPECT_EQ(names[0], "Q3Results finalpptx");
+  EXPECT_EQ(names[1], "t2020pptx");
+  EXPECT_EQ(names[4], "Deckpptx");
+  EXPECT_EQ(names[5], "Sheet1");
+  // Same name, and a name differing only in case: a number is appended.
+  for (const int i : {2, 3}) {
+    EXPECT_TRUE(names[i].startsWith("Deckpptx", Qt::CaseInsensitive)) << names[i].toStdString();
+    bool ok = false;
+    const int suffix = names[i].mid(8).toInt(&ok);
+    EXPECT_TRUE(ok && suffix >= 1 && suffix <= 8001) << names[i].toStdString();
+  }
+  EXPECT_NE(names[2].compare(names[3], Qt::CaseInsensitive), 0);
+  EXPECT_EQ(workbook.sheet(names[3]).grid(), (std::vector<QStringList>{{"b1"}}));
+  EXPECT_EQ(workbook.sheet(names[2]).grid(), (std::vector<QStringList>{{"c1"}}));
+  EXPECT_EQ(workbook.activeSheet, 0);
+}
+
+TEST_F(ImportRunTest, LongNamesKeepTheirSuffixWithinTheLimit) {
+  FakeHost host;
+  host.single = false;
+  const QString longName = "A very long presentation file name of many words.pptx";
+  host.files << Deck("x/" + longName, {{"1"}}) << Deck("y/" + longName, {{"2"}})
+             << Deck("z/" + longName, {{"3"}});
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_EQ(outcome.reports, 0) << host.recorder.reports.join("\n").toStdString();
+  const QStringList names = Result().sheetNames();
+  ASSERT_EQ(names.size(), 4);
+  EXPECT_EQ(names[2], "A very long presentation file ");
+  for (const int i : {0, 1}) {
+    EXPECT_LE(names[i].size(), 30);
+    EXPECT_TRUE(names[i].startsWith("A very long presentation")) << names[i].toStdString();
+    EXPECT_NE(names[i], names[2]);
+  }
+  EXPECT_NE(names[0], names[1]);
+}
+
+TEST_F(ImportRunTest, DecksWithoutTextStillGiveAnEmptyVisibleWorkbook) {
+  FakeHost host;
+  host.files << Deck("pictures.pptx", {{}, {}});
+  PushButton2_Click(host);
+  const auto workbook = Result();
+  ASSERT_EQ(workbook.sheets.size(), 1u);
+  EXPECT_TRUE(workbook.sheets[0].grid().empty());
+  EXPECT_TRUE(host.recorder.reports.isEmpty());
+}
+
+TEST_F(ImportRunTest, AnsweringNoToTheWarningChangesNothing) {
+  auto running = ExcelApplication::Start();
+  FakeHost host;
+  host.recorder.answerYes = false;
+  host.files << Deck("one.pptx", {{"x"}});
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_EQ(host.recorder.questions.size(), 1);
+  EXPECT_TRUE(host.recorder.questions[0].startsWith("Tabulon | Excel may be open."));
+  EXPECT_TRUE(host.busy.empty());
+  EXPECT_TRUE(host.values.empty());
+  EXPECT_TRUE(opened_.isEmpty());
+}
+
+// Presses the start button again while the run lets events through.
+class ReentrantHost : public FakeHost {
+ public:
+  class Ui : public test::RecordingUi {
+   public:
+    explicit Ui(ReentrantHost& host) : host_(host) {}
+    void processEvents() override {
+      ++pumps;
+      if (pumps == 1) host_.nested = PushButton2_Click(host_);
+    }
+
+   private:
+    ReentrantHost& host_;
+  };
+  UserInterface& ui() override { return ui_; }
+  Ui ui_{*this};
+  ImportOutcome nested;
+};
+
+TEST_F(ImportRunTest, ASecondPressDuringARunDoesNotStartASecondRun) {
+  ReentrantHost host;
+  host.files << Deck("one.pptx", {{"x"}}) << Deck("two.pptx", {{"y"}});
+  const ImportOutcome outcome = PushButton2_Click(host);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_FALSE(host.nested.started);
+  EXPECT_FALSE(ImportRunning());
+  EXPECT_EQ(Result().sheets[0].grid(), (std::vector<QStringList>{{"x"}, {"y"}}));
+}
+
+TEST_F(ImportRunTest, NoExchangeFileIsLeftBehind) {
+  FakeHost host;
+  host.single = false;
+  host.files << Deck("one.pptx", {{"x"}}) << Deck("two.pptx", {{"y"}});
+  PushButton2_Click(host);
+  const QStringList left = QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+TEST(SheetNaming, ProceduresOfThePerSheetLayout) {
+  EXPECT_EQ(GetFileName("/home/ana/Q3-Results.pptx"), "Q3-Results.pptx");
+  EXPECT_EQ(GetFileName("plain.ppt"), "plain.ppt");
+  EXPECT_EQ(KeepAllowedChars("Q3-Results.pptx"), "Q3Resultspptx");
+  EXPECT_EQ(KeepAllowedChars("Été-2020.pptx"), "t2020pptx");
+  EXPECT_EQ(KeepAllowedChars("日本語_deck (1).odp"), "deck 1odp");
+  EXPECT_EQ(CleanSheetName("a[b]c"), "abc");
+  EXPECT_EQ(CleanSheetName(QString(40, 'x')).size(), 30);
+  for (int i = 0; i < 2000; ++i) {
+    const int r = RandomNumber(8000);
+    ASSERT_GE(r, 1);
+    ASSERT_LE(r, 8001);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
