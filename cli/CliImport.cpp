@@ -98,6 +98,13 @@ bool ValidSplit(const QString& split) {
 
 }  // namespace
 
+void PrintUsageError(const QString& problem) {
+  Print(stderr, QStringLiteral("usage: tabulon-import [OPTIONS] PATH...\n"
+                               "tabulon-import: %1\n"
+                               "Try 'tabulon-import --help'.\n")
+                    .arg(problem));
+}
+
 QString UsageText() {
   return QStringLiteral(
       "Usage: tabulon-import [OPTIONS] PATH...\n"
@@ -125,8 +132,7 @@ QString UsageText() {
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
   auto usageError = [](const QString& text) {
-    Print(stderr, QStringLiteral("tabulon-import: ") + text +
-                      QStringLiteral("\nTry 'tabulon-import --help'.\n"));
+    PrintUsageError(text);
     return kExitUsage;
   };
   bool onlyPaths = false;

@@ -29,4 +29,7 @@ int RunImport(const ImportOptions& options);
 
 QString UsageText();
 
+// Prints the usage line and the problem to standard error.
+void PrintUsageError(const QString& problem);
+
 }  // namespace tabulon::cli

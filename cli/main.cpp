@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     return DumpText(arguments[1]);
   }
   if (arguments.contains(QLatin1String("--dump-text"))) {
-    std::fputs("tabulon-import: --dump-text takes exactly one FILE and no other option\n", stderr);
+    tabulon::cli::PrintUsageError(
+        QStringLiteral("--dump-text takes exactly one FILE and no other option"));
     return kExitUsage;
   }
   tabulon::cli::ImportOptions options;
