@@ -1,5 +1,6 @@
 // Every legacy .ppt-family file of the shared corpus against its reference
-// text, and the ones that cannot be read against the kind of failure.
+// text, and the ones that cannot be read against the kind of failure, read as
+// an import reads them.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@
 #include <map>
 
 #include "engine/Failure.h"
+#include "engine/SlideText.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
-#include "ppt/PptBuilder.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(PptCorpus, MatchesTheReferenceTexts) {
     ++compared;
     QString text;
     try {
-      text = pptfixture::TextOf(tabulon::ReadCompoundFile(path));
+      text = tabulon::GetPowerPointText(path);
     } catch (const tabulon::Failure& failure) {
       ADD_FAILURE() << path.toStdString() << ": " << failure.description().toStdString();
       continue;
@@ -81,7 +82,7 @@ TEST_F(PptCorpus, UnreadableFilesFailWithTheirReason) {
   for (const QString& path : files) {
     if (!QFileInfo::exists(path + QStringLiteral(".expected-error.txt"))) continue;
     try {
-      tabulon::ReadCompoundFile(path);
+      tabulon::GetPowerPointText(path);
       ADD_FAILURE() << path.toStdString() << " was read";
     } catch (const tabulon::Failure& failure) {
       const QString& description = failure.description();
