@@ -22,7 +22,7 @@ paths=(
 shoot() {
   local folder=$1 out=$2
   XDG_CONFIG_HOME="$work/config" xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
-    "$0" --program-folder "$1" --progress 40 "Budget.odp (2 of 5)" "${@:3}" &
+    "$0" --program-folder "$1" --progress 40 "Processing: Budget.odp" "${@:3}" &
     pid=$!
     sleep 3
     import -window root "$2"

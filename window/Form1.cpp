@@ -53,6 +53,19 @@ class ProgressBar : public QProgressBar {
     update();
   }
 
+ protected:
+  // The caption is drawn in the window's text colour over the whole bar, so
+  // that the part over the filled chunk stays as readable as the rest.
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.textVisible = false;
+    painter.drawControl(QStyle::CE_ProgressBar, option);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
+  }
+
  private:
   QString text_;
 };

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "engine/ExchangeFile.h"
 #include "engine/Failure.h"
 #include "engine/run/ImportRun.h"
 #include "engine/spreadsheet/ExcelApplication.h"
@@ -59,8 +58,6 @@ void ConnectImportToDesktop() {
   });
   ExcelApplication::SetOpener(
       [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
-  // A window closed in the middle of a run leaves no exchange file behind.
-  Form1::onClose = [] { RemoveLiveExchangeFiles(); };
 }
 
 void RunImport(Form1& form) {

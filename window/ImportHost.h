@@ -10,8 +10,7 @@ class Form1;
 void RunImport(Form1& form);
 
 // Connects the import to the desktop: the system clipboard receives copied
-// cells, the desktop's default application opens the handed-over workbook,
-// and closing the window removes any exchange file of a run in progress.
+// cells, and the desktop's default application opens the handed-over workbook.
 void ConnectImportToDesktop();
 
 }  // namespace tabulon
