@@ -23,6 +23,13 @@ std::optional<QVariant> nextAnswer() {
   if (script().answers.isEmpty()) return std::nullopt;
   return script().answers.takeFirst();
 }
+// The texts carry CR and CR LF line ends; a Qt label breaks lines at LF only.
+QString ForLabel(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 void record(Dialogs::Kind kind, const QString& title, const QString& text,
             const QString& extra = {}) {
   script().shown.append({kind, title, text, extra});
@@ -52,7 +59,7 @@ void Dialogs::message(const QString& title, const QString& text) {
     record(Kind::Message, title, text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner_);
+  QMessageBox box(QMessageBox::NoIcon, title, ForLabel(text), QMessageBox::Ok, owner_);
   box.exec();
 }
 
@@ -62,7 +69,8 @@ bool Dialogs::askYesNo(const QString& title, const QString& text) {
     const auto answer = nextAnswer();
     return answer && answer->toBool();
   }
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, owner_);
+  QMessageBox box(QMessageBox::NoIcon, title, ForLabel(text), QMessageBox::Yes | QMessageBox::No,
+                  owner_);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -71,8 +79,8 @@ void Dialogs::errorReport(const QString& text) {
     record(Kind::ErrorReport, QLatin1String(kErrorReportTitle), text);
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QLatin1String(kErrorReportTitle), text, QMessageBox::Ok,
-                  owner_);
+  QMessageBox box(QMessageBox::Warning, QLatin1String(kErrorReportTitle), ForLabel(text),
+                  QMessageBox::Ok, owner_);
   box.exec();
 }
 
@@ -89,7 +97,8 @@ std::optional<QString> Dialogs::getText(const QString& title, const QString& lab
     return answer->toString();
   }
   bool ok = false;
-  QString text = QInputDialog::getText(owner_, title, label, QLineEdit::Normal, defaultText, &ok);
+  QString text =
+      QInputDialog::getText(owner_, title, ForLabel(label), QLineEdit::Normal, defaultText, &ok);
   if (!ok) return std::nullopt;
   return text;
 }
