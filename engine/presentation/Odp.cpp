@@ -216,7 +216,7 @@ class ContentHandler : public xml::Handler {
   }
 
   void addShape(const Attributes& a, bool textFrame) {
-    AddShape(archive_, deck_.slides.back(), textFrame);
+    sink_.addShape(deck_.slides.back(), textFrame);
     std::int64_t z = static_cast<std::int64_t>(zIndex_.size());
     if (const char* value = a.get(Ns::Draw, "z-index")) {
       const std::string_view s(value);

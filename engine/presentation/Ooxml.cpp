@@ -159,9 +159,7 @@ class ContentTypesHandler : public xml::Handler {
       }
     } else if (name.local == "Override") {
       if (const char* part = a.get(Ns::None, "PartName")) {
-        std::string_view p(part);
-        while (!p.empty() && p.front() == '/') p.remove_prefix(1);
-        overrides.emplace(zip::LowerAscii(p), zip::LowerAscii(type));
+        overrides.emplace(zip::LowerAscii(ResolveTarget("", part)), zip::LowerAscii(type));
       }
     }
   }
@@ -225,9 +223,8 @@ class PresentationHandler : public xml::Handler {
 // The shape tree of one slide, as the object model shows it.
 class SlideHandler : public xml::Handler {
  public:
-  SlideHandler(const zip::Archive& archive, xml::Parser& parser, TextSink& sink, Slide& slide,
-               std::int64_t slideNumber)
-      : archive_(archive), parser_(parser), sink_(sink), slide_(slide), slideNumber_(slideNumber) {
+  SlideHandler(xml::Parser& parser, TextSink& sink, Slide& slide, std::int64_t slideNumber)
+      : parser_(parser), sink_(sink), slide_(slide), slideNumber_(slideNumber) {
     stack_.push_back({Mode::Root, false});
   }
 
@@ -255,13 +252,13 @@ class SlideHandler : public xml::Handler {
       case Mode::ShapeTree:
         if (name.ns == Ns::Pml) {
           if (name.local == "sp") {
-            AddShape(archive_, slide_, true);
+            sink_.addShape(slide_, true);
             paragraphs_ = 0;
             return push(Mode::Shape);
           }
           if (name.local == "grpSp" || name.local == "graphicFrame" || name.local == "pic" ||
               name.local == "cxnSp" || name.local == "contentPart") {
-            AddShape(archive_, slide_, false);
+            sink_.addShape(slide_, false);
           }
         } else if (name.is(Ns::Mc, "AlternateContent")) {
           return push(Mode::Alternatives);
@@ -360,7 +357,6 @@ class SlideHandler : public xml::Handler {
     return true;
   }
 
-  const zip::Archive& archive_;
   xml::Parser& parser_;
   TextSink& sink_;
   Slide& slide_;
@@ -445,7 +441,7 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
           QStringLiteral("is damaged: %1 refers back to the presentation itself.").arg(which));
     }
     Slide& slide = deck.slides.emplace_back();
-    SlideHandler handler(archive, parser, sink, slide,
+    SlideHandler handler(parser, sink, slide,
                          presentation.firstSlideNumber + static_cast<std::int64_t>(i));
     ParsePart(archive, parser, part, handler);
     if (!handler.sawSlide) {

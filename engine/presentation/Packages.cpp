@@ -24,10 +24,14 @@ void TextSink::overflow() const {
                     .arg(kMaxTextBytes >> 20));
 }
 
-Shape& AddShape(const zip::Archive& archive, Slide& slide, bool hasTextFrame) {
+Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
+  if (++shapes_ > kMaxShapes) {
+    archive_.fail(
+        QStringLiteral("is too large to read: it has more than %1 shapes.").arg(kMaxShapes));
+  }
   if (slide.shapes.size() >= kMaxShapesPerSlide) {
-    archive.fail(QStringLiteral("is too large to read: a slide has more than %1 shapes.")
-                     .arg(kMaxShapesPerSlide));
+    archive_.fail(QStringLiteral("is too large to read: a slide has more than %1 shapes.")
+                      .arg(kMaxShapesPerSlide));
   }
   Shape& shape = slide.shapes.emplace_back();
   shape.hasTextFrame = hasTextFrame;

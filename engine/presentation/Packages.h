@@ -13,6 +13,7 @@ namespace tabulon::presentation {
 // Limits on what one deck may hold, past which the file counts as hostile.
 inline constexpr std::size_t kMaxSlides = 10000;
 inline constexpr std::size_t kMaxShapesPerSlide = 100000;
+inline constexpr std::size_t kMaxShapes = 1000000;
 inline constexpr std::size_t kMaxTextBytes = 64u << 20;
 
 // Reads a zip package: OpenDocument when its mimetype says so, PresentationML
@@ -27,8 +28,8 @@ Deck ReadOdpPackage(zip::Archive& archive);
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler);
 
-// Collects the text of one shape as UTF-8 and keeps the deck within its text
-// budget.
+// Collects the shapes of a deck and the text of each as UTF-8, and keeps the
+// deck within its limits of shapes and text.
 class TextSink {
  public:
   explicit TextSink(const zip::Archive& archive) : archive_(archive) {}
@@ -44,15 +45,15 @@ class TextSink {
   char back() const { return text_.back(); }
   // Hands over the shape's text and starts the next one.
   QString take();
+  // Adds a shape to `slide`, refusing more shapes than the limits allow.
+  Shape& addShape(Slide& slide, bool hasTextFrame);
 
  private:
   [[noreturn]] void overflow() const;
   const zip::Archive& archive_;
   std::string text_;
   std::size_t total_ = 0;
+  std::size_t shapes_ = 0;
 };
-
-// Adds a shape to `slide`, refusing slides with more shapes than the limit.
-Shape& AddShape(const zip::Archive& archive, Slide& slide, bool hasTextFrame);
 
 }  // namespace tabulon::presentation

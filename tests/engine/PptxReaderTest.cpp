@@ -128,13 +128,19 @@ std::vector<TextCase> TextCases() {
        ""});
   cases.push_back(
       {"AlternateContentCountsOnce",
-       Pptx({R"(<mc:AlternateContent><mc:Choice Requires="p14">)" + TextBox({"C"}) +
-             "</mc:Choice><mc:Fallback>" + TextBox({"F1"}) +
-             "</mc:Fallback></mc:AlternateContent>"
-             R"(<mc:AlternateContent xmlns:zz="urn:unknown"><mc:Choice Requires="zz">)" +
-             TextBox({"Z"}) + "</mc:Choice><mc:Fallback>" + TextBox({"F"}) +
-             "</mc:Fallback></mc:AlternateContent>"}),
-       "C\r\nF\r\n"});
+       Pptx(
+           {R"(<mc:AlternateContent><mc:Choice Requires="p14">)" + TextBox({"C"}) +
+            "</mc:Choice><mc:Fallback>" + TextBox({"F1"}) +
+            "</mc:Fallback></mc:AlternateContent>"
+            R"(<mc:AlternateContent xmlns:zz="urn:unknown"><mc:Choice Requires="zz">)" +
+            TextBox({"Z"}) + "</mc:Choice><mc:Fallback>" + TextBox({"F"}) +
+            "</mc:Fallback></mc:AlternateContent>"
+            // A known namespace under a prefix of another name is understood.
+            R"(<mc:AlternateContent xmlns:x="http://schemas.microsoft.com/office/powerpoint/2010/main">)"
+            R"(<mc:Choice Requires="x">)" +
+            TextBox({"X"}) + "</mc:Choice><mc:Fallback>" + TextBox({"G"}) +
+            "</mc:Fallback></mc:AlternateContent>"}),
+       "C\r\nF\r\nX\r\n"});
   {
     PptxOptions hidden;
     hidden.slideAttributes = {R"(show="0")"};
