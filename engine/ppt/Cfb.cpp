@@ -38,10 +38,27 @@ bool CompoundFile::HasSignature(QByteArrayView bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
 }
 
-CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
-  if (!HasSignature(bytes)) Damaged(QStringLiteral("it does not begin like a compound file"));
-  if (bytes.size() < kHeaderSize) Damaged(QStringLiteral("the compound-file header is cut short"));
-  const char* h = bytes.data();
+void MemorySource::read(qint64 offset, qint64 count, char* out) const {
+  std::memcpy(out, bytes_.data() + offset, static_cast<size_t>(count));
+}
+
+CompoundFile::CompoundFile(QByteArrayView bytes) : memory_(bytes), source_(&memory_) {
+  load();
+}
+
+CompoundFile::CompoundFile(const ByteSource& source) : source_(&source) {
+  load();
+}
+
+void CompoundFile::load() {
+  size_ = source_->size();
+  char header[kHeaderSize] = {};
+  source_->read(0, std::min<qint64>(size_, kHeaderSize), header);
+  if (!HasSignature(QByteArrayView(header, std::min<qint64>(size_, 8)))) {
+    Damaged(QStringLiteral("it does not begin like a compound file"));
+  }
+  if (size_ < kHeaderSize) Damaged(QStringLiteral("the compound-file header is cut short"));
+  const char* h = header;
   if (U16(h + 0x1C) != 0xFFFE) Damaged(QStringLiteral("the compound-file header is invalid"));
   sectorShift_ = U16(h + 0x1E);
   if (sectorShift_ != 9 && sectorShift_ != 12) {
@@ -52,7 +69,7 @@ CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
   }
   version4_ = U16(h + 0x1A) == 4;
   sectorSize_ = 1u << sectorShift_;
-  const auto size = static_cast<uint64_t>(bytes.size());
+  const auto size = static_cast<uint64_t>(size_);
   const uint64_t sectors =
       size > sectorSize_ ? (size - sectorSize_ + sectorSize_ - 1) / sectorSize_ : 0;
   sectorCount_ = static_cast<uint32_t>(std::min<uint64_t>(sectors, kMaxRegularSector));
@@ -140,11 +157,9 @@ CompoundFile::CompoundFile(QByteArrayView bytes) : bytes_(bytes) {
 QByteArray CompoundFile::sectorBytes(uint32_t index) const {
   // The last sector of a file may be cut short; the rest of it reads as zeros.
   QByteArray out(sectorSize_, '\0');
-  const qsizetype offset = (static_cast<qsizetype>(index) + 1) * sectorSize_;
-  if (offset < bytes_.size()) {
-    std::memcpy(out.data(), bytes_.data() + offset,
-                std::min<qsizetype>(sectorSize_, bytes_.size() - offset));
-  }
+  const qint64 offset = (static_cast<qint64>(index) + 1) * sectorSize_;
+  if (offset < size_)
+    source_->read(offset, std::min<qint64>(sectorSize_, size_ - offset), out.data());
   return out;
 }
 
@@ -179,13 +194,17 @@ QByteArray CompoundFile::readChain(uint32_t start, uint64_t size, const QString&
   const std::vector<uint32_t> sectors = chain(start, wanted, fat_, sectorCount_, what);
   const uint64_t total = size == kToTheEnd ? uint64_t{sectors.size()} * sectorSize_ : size;
   QByteArray out(static_cast<qsizetype>(total), '\0');
+  // Sectors that follow one another in the file are read at once.
   uint64_t at = 0;
-  for (uint32_t index : sectors) {
-    const uint64_t offset = (uint64_t{index} + 1) * sectorSize_;
-    const uint64_t available = std::min<uint64_t>(sectorSize_, bytes_.size() - offset);
-    const uint64_t take = std::min<uint64_t>(available, total - at);
-    std::memcpy(out.data() + at, bytes_.data() + offset, take);
-    at += std::min<uint64_t>(sectorSize_, total - at);  // a short last sector reads as zeros
+  for (size_t i = 0; i < sectors.size() && at < total;) {
+    size_t run = 1;
+    while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) ++run;
+    const uint64_t offset = (uint64_t{sectors[i]} + 1) * sectorSize_;
+    const uint64_t span = std::min<uint64_t>(uint64_t{run} * sectorSize_, total - at);
+    const uint64_t available = std::min<uint64_t>(span, static_cast<uint64_t>(size_) - offset);
+    source_->read(static_cast<qint64>(offset), static_cast<qint64>(available), out.data() + at);
+    at += span;  // a short last sector reads as zeros
+    i += run;
   }
   return out;
 }

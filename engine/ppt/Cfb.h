@@ -4,9 +4,31 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tabulon::ppt {
+
+// Where a compound file's bytes come from. Reading piece by piece lets a file
+// on disk give only the sectors the reader needs, not its pictures.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual qint64 size() const = 0;
+  // Copies `count` bytes at `offset`, which lie inside the source, to `out`.
+  // Throws ReadError when the bytes cannot be read.
+  virtual void read(qint64 offset, qint64 count, char* out) const = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(QByteArrayView bytes) : bytes_(bytes) {}
+  qint64 size() const override { return bytes_.size(); }
+  void read(qint64 offset, qint64 count, char* out) const override;
+
+ private:
+  QByteArrayView bytes_;
+};
 
 // A read-only view of a compound file (the container of legacy Office files):
 // a small file system of storages and streams laid out in sectors that are
@@ -34,9 +56,12 @@ class CompoundFile {
   // True when `bytes` begins with the compound-file signature.
   static bool HasSignature(QByteArrayView bytes);
 
-  // Parses the header, the allocation tables and the directory. `bytes` must
-  // outlive this object.
+  // Parses the header, the allocation tables and the directory. The bytes
+  // must outlive this object.
   explicit CompoundFile(QByteArrayView bytes);
+  explicit CompoundFile(const ByteSource& source);
+  CompoundFile(const CompoundFile&) = delete;
+  CompoundFile& operator=(const CompoundFile&) = delete;
 
   // The entry named `name` (case-insensitive, as the format compares names)
   // among the children of `storage`, or -1.
@@ -61,7 +86,11 @@ class CompoundFile {
   QByteArray sectorBytes(uint32_t index) const;
   QByteArray readChain(uint32_t start, uint64_t size, const QString& what) const;
 
-  QByteArrayView bytes_;
+  void load();
+
+  MemorySource memory_{QByteArrayView()};
+  const ByteSource* source_ = nullptr;
+  qint64 size_ = 0;
   int sectorShift_ = 9;
   uint32_t sectorSize_ = 512;
   uint32_t sectorCount_ = 0;  // sectors (whole or partial) present in the file

@@ -14,8 +14,24 @@ namespace ppt {
 
 namespace {
 
-// Larger compound files are refused rather than read into memory.
-constexpr qint64 kMaxFileSize = qint64{1} << 30;
+// Larger streams are refused rather than read into memory.
+constexpr uint64_t kMaxStreamSize = uint64_t{512} << 20;
+
+// A file on disk, read where the reader needs it.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(QFile& file) : file_(file), size_(file.size()) {}
+  qint64 size() const override { return size_; }
+  void read(qint64 offset, qint64 count, char* out) const override {
+    if (!file_.seek(offset) || file_.read(out, count) != count) {
+      throw ReadError{Problem::ReadFailed, file_.errorString()};
+    }
+  }
+
+ private:
+  QFile& file_;
+  qint64 size_;
+};
 
 std::mutex clockMutex;
 std::function<QDate()> clockFunction;
@@ -37,14 +53,27 @@ QString Describe(const QString& name, const ReadError& error) {
                  "%1 is not a presentation: it is a compound file that holds no "
                  "PowerPoint document.")
           .arg(name);
+    case Problem::TooLarge:
+      return QStringLiteral("%1 is too large to read: %2.").arg(name, error.detail);
+    case Problem::ReadFailed:
+      return QStringLiteral("%1 cannot be read: %2.").arg(name, error.detail);
     case Problem::Damaged:
       break;
   }
   return QStringLiteral("%1 is damaged: %2.").arg(name, error.detail);
 }
 
-Deck ReadContainer(QByteArrayView bytes, QDate today) {
-  const CompoundFile file(bytes);
+QByteArray ReadStream(const CompoundFile& file, int stream) {
+  if (file.entry(stream).size > kMaxStreamSize) {
+    throw ReadError{Problem::TooLarge, QStringLiteral("its stream \"%1\" holds more than %2 MB")
+                                           .arg(file.entry(stream).name)
+                                           .arg(kMaxStreamSize >> 20)};
+  }
+  return file.read(stream);
+}
+
+Deck ReadContainer(const ByteSource& source, QDate today) {
+  const CompoundFile file(source);
   const int root = CompoundFile::kRoot;
   // An encrypted Office Open XML package is a compound file too.
   if (file.isStream(file.find(root, u"EncryptionInfo")) &&
@@ -66,8 +95,8 @@ Deck ReadContainer(QByteArrayView bytes, QDate today) {
   int currentUser = file.find(storage, u"Current User");
   if (!file.isStream(currentUser)) currentUser = file.find(root, u"Current User");
   if (!file.isStream(currentUser)) Damaged(QStringLiteral("it has no Current User stream"));
-  const QByteArray user = file.read(currentUser);
-  const QByteArray records = file.read(document);
+  const QByteArray user = ReadStream(file, currentUser);
+  const QByteArray records = ReadStream(file, document);
   return ReadPowerPointStreams(user, records, today);
 }
 
@@ -80,7 +109,7 @@ void SetClock(std::function<QDate()> clock) {
 
 Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
   try {
-    return ReadContainer(bytes, today);
+    return ReadContainer(MemorySource(bytes), today);
   } catch (const ReadError& error) {
     throw Failure(Describe(name, error));
   }
@@ -94,11 +123,11 @@ Deck ReadCompoundFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(name, file.errorString()));
   }
-  if (file.size() > ppt::kMaxFileSize) {
-    throw Failure(QStringLiteral("%1 is too large to be a presentation (over 1 GB).").arg(name));
+  try {
+    return ppt::ReadContainer(ppt::FileSource(file), ppt::Today());
+  } catch (const ppt::ReadError& error) {
+    throw Failure(ppt::Describe(name, error));
   }
-  const QByteArray bytes = file.readAll();
-  return ppt::ReadCompoundBytes(bytes, name, ppt::Today());
 }
 
 }  // namespace tabulon

@@ -11,6 +11,8 @@ enum class Problem {
   PasswordProtected,  // encrypted presentation or encrypted package
   PowerPoint95,       // written by PowerPoint 95 or older
   NotAPresentation,   // a compound file with no PowerPoint document in it
+  TooLarge,           // detail says what
+  ReadFailed,         // the system could not read the file; detail says why
 };
 
 struct ReadError {
