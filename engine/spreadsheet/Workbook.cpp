@@ -4,15 +4,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/Failure.h"
 
 namespace tabulon {
 
 namespace {
+
+// The height of a row of one line, in points.
+constexpr double kDefaultRowHeight = 15;
 
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -131,25 +137,49 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
     worksheet_set_selection(ws, 0, 0, sheet.selectionBottom,
                             static_cast<lxw_col_t>(sheet.selectionRight));
     if (s == book.active) worksheet_activate(ws);
-    sheet.cells.forEachNonEmptyCell([&](std::uint32_t row, std::uint32_t column,
-                                        std::string_view bytes) {
-      double number = 0;
-      lxw_error error;
-      if (IsLosslessNumber(bytes, &number)) {
-        error = worksheet_write_number(ws, row, static_cast<lxw_col_t>(column), number, nullptr);
-      } else {
-        StoredCellText(bytes, text, lineBreak);
-        error = worksheet_write_string(ws, row, static_cast<lxw_col_t>(column), text.c_str(),
-                                       lineBreak ? wrap : nullptr);
+    // A row is written once all its cells are known: a cell with line breaks
+    // needs the row's height set before the row's first cell is written, or a
+    // spreadsheet program shows its lines on top of each other.
+    std::vector<std::pair<std::uint32_t, std::string_view>> rowCells;
+    std::uint32_t pendingRow = 0;
+    auto writeRow = [&] {
+      std::size_t lines = 1;
+      for (const auto& cell : rowCells) {
+        lines =
+            std::max<std::size_t>(lines, 1 + static_cast<std::size_t>(std::count(
+                                                 cell.second.begin(), cell.second.end(), '\x0B')));
       }
-      if (error != LXW_NO_ERROR) {
-        fail(QStringLiteral("sheet \"%1\", row %2, column %3")
-                 .arg(sheet.name)
-                 .arg(row + 1)
-                 .arg(column + 1),
-             error);
+      if (lines > 1) {
+        worksheet_set_row(ws, pendingRow, kDefaultRowHeight * static_cast<double>(lines), nullptr);
       }
-    });
+      for (const auto& [column, bytes] : rowCells) {
+        double number = 0;
+        lxw_error error;
+        if (IsLosslessNumber(bytes, &number)) {
+          error = worksheet_write_number(ws, pendingRow, static_cast<lxw_col_t>(column), number,
+                                         nullptr);
+        } else {
+          StoredCellText(bytes, text, lineBreak);
+          error = worksheet_write_string(ws, pendingRow, static_cast<lxw_col_t>(column),
+                                         text.c_str(), lineBreak ? wrap : nullptr);
+        }
+        if (error != LXW_NO_ERROR) {
+          fail(QStringLiteral("sheet \"%1\", row %2, column %3")
+                   .arg(sheet.name)
+                   .arg(pendingRow + 1)
+                   .arg(column + 1),
+               error);
+        }
+      }
+      rowCells.clear();
+    };
+    sheet.cells.forEachNonEmptyCell(
+        [&](std::uint32_t row, std::uint32_t column, std::string_view bytes) {
+          if (row != pendingRow && !rowCells.empty()) writeRow();
+          pendingRow = row;
+          rowCells.emplace_back(column, bytes);
+        });
+    if (!rowCells.empty()) writeRow();
   }
   lxw_workbook* book_ = handle.book;
   handle.book = nullptr;

@@ -388,6 +388,8 @@ TEST_F(SpreadsheetTest, HandedOverFileKeepsSheetsActiveSheetAndCells) {
   const ReadSheet& text = book.sheet(QStringLiteral("File2"));
   EXPECT_EQ(text.grid(), (Table{{"x\ny", "\"q\""}, {"", ""}, {"z", ""}}));
   EXPECT_EQ(text.activeCell, QStringLiteral("A1"));
+  // The row of the two-line cell is tall enough to show both lines.
+  EXPECT_EQ(text.rowHeights, (std::map<int, double>{{0, 30.0}}));
   EXPECT_TRUE(book.sheet(QStringLiteral("Sheet1")).rows.empty());
 }
 

@@ -206,6 +206,8 @@ ReadWorkbook ReadXlsx(const QString& path) {
         const auto r = xml.attributes().value(QLatin1String("r"));
         row = r.isEmpty() ? row + 1 : r.toInt() - 1;
         column = -1;
+        const auto height = xml.attributes().value(QLatin1String("ht"));
+        if (!height.isEmpty()) sheet.rowHeights[row] = height.toDouble();
       } else if (xml.name() == u"c") {
         const auto ref = xml.attributes().value(QLatin1String("r"));
         if (ref.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@ struct ReadSheet {
   std::vector<QStringList> rows;
   // Cells stored as numbers, (row, column), 0-based.
   std::set<std::pair<int, int>> numbers;
+  // Heights set for rows (0-based), in points.
+  std::map<int, double> rowHeights;
   // The active cell of the sheet's selection ("A1" when none is stored).
   QString activeCell = QStringLiteral("A1");
 
