@@ -73,8 +73,9 @@ TEST_F(SettingsTest, EveryWriteIsOnDiskWhenItReturns) {
 }
 
 TEST_F(SettingsTest, DamagedOrForeignFilesReadAsDefaultsAndWritesKeepReadableValues) {
+  static const char kBinary[] = "\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension";
   const QList<QByteArray> damaged = {
-      QByteArray("\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension", 38),
+      QByteArray(kBinary, sizeof kBinary - 1),
       QByteArray("[Tabulon]\nLastFolder=/keep/me\n\xff\xfe\x80=\xc3\x28\n"),
       QByteArray(100000, '['),
   };
