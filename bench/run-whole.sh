@@ -9,7 +9,7 @@ build=${1:-build}
 decks="$build/bench-corpus"
 out="$build/bench-out"
 mkdir -p "$out"
-if [ "$(find "$decks" -name '*.pptx' 2>/dev/null | wc -l)" -lt 300 ]; then
+if [ "$(find "$decks/" -name '*.pptx' 2>/dev/null | wc -l)" -lt 300 ]; then
   gen="$build/bench-gen"
   rm -rf "$gen" && cp -r ../shared/bench-corpus "$gen"
   (cd "$gen" && npm install --silent --no-audit --no-fund)
@@ -20,7 +20,7 @@ bin="$build/bin"
 
 # The same cells the import writes: the text of every deck, in import order.
 : >"$out/cells.txt"
-find "$decks" -maxdepth 1 -name '*.pptx' | sort | while read -r deck; do
+find "$decks/" -maxdepth 1 -name '*.pptx' | sort | while read -r deck; do
   "$bin/tabulon-import" --dump-text "$deck" >>"$out/cells.txt"
 done
 
