@@ -58,17 +58,29 @@ bool SheetExists(ExcelApplication& app, const QString& name) {
 // The name with a random number appended, cut so that the number survives
 // the cut, and not yet held by the workbook.
 QString SuffixedName(ExcelApplication& app, const QString& name) {
+  auto withSuffix = [&](int number) {
+    const QString suffix = QString::number(number);
+    return name.left(kLongestSheetName - suffix.size()) + suffix;
+  };
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const QString suffix = QString::number(RandomNumber(kSuffixBound));
-    const QString candidate = name.left(kLongestSheetName - suffix.size()) + suffix;
+    const QString candidate = withSuffix(RandomNumber(kSuffixBound));
     if (!SheetExists(app, candidate)) return candidate;
   }
   for (int number = 1; number <= kSuffixBound + 1; ++number) {
-    const QString suffix = QString::number(number);
-    const QString candidate = name.left(kLongestSheetName - suffix.size()) + suffix;
+    const QString candidate = withSuffix(number);
     if (!SheetExists(app, candidate)) return candidate;
   }
   throw Failure(QStringLiteral("No free sheet name is left for \"%1\".").arg(name));
+}
+
+// The text of one file at step `line`. A file whose text cannot be taken
+// contributes nothing, never the text of the file before it.
+QString TakeText(Procedure& proc, int line, const QString& path, ImportOutcome& outcome) {
+  QString text;
+  const int before = proc.reports();
+  proc.Assign(line, text, [&] { return GetPowerPointText(path); });
+  ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);
+  return text;
 }
 
 QString ExchangePath(const std::optional<ExchangeFile>& exchange) {
@@ -109,15 +121,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
       host.setProgressText(ProcessingCaption(path));
       ui.processEvents();
     });
-    // A file whose text cannot be taken contributes nothing.
-    QString text;
-    const int before = proc.reports();
-    proc.Assign(120, text, [&] { return GetPowerPointText(path); });
-    if (proc.reports() == before) {
-      ++outcome.filesRead;
-    } else {
-      ++outcome.filesFailed;
-    }
+    const QString text = TakeText(proc, 120, path, outcome);
     proc.Step(122, [&] { runText += text; });
   }
   proc.Assign(128, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
@@ -158,14 +162,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
       ui.processEvents();
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
-    QString runText;
-    const int before = proc.reports();
-    proc.Assign(184, runText, [&] { return GetPowerPointText(path); });
-    if (proc.reports() == before) {
-      ++outcome.filesRead;
-    } else {
-      ++outcome.filesFailed;
-    }
+    QString runText = TakeText(proc, 184, path, outcome);
     proc.Assign(186, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
 
     std::optional<ExchangeFile> exchange;
