@@ -249,7 +249,17 @@ void Form1::buildControls() {
     const char* text;
     QRect geometry;
   };
-  const OptionDesign optionDesigns[] = {
+  // Option buttons are made in the window's tab order, so each group is made
+  // where its place in that order falls.
+  auto addOptions = [this](std::initializer_list<OptionDesign> designs) {
+    for (const auto& design : designs) {
+      auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
+      option->setObjectName(QStringLiteral("Option%1").arg(design.number));
+      option->setGeometry(design.geometry);
+      options_[design.number - 1] = option;
+    }
+  };
+  addOptions({
       {4, frame1_, "Create a new column in Excel for every X in PowerPoint file",
        Twips(240, 1350, 5355, 255)},
       {3, frame1_, "Create a new column in Excel for every comma in PowerPoint file",
@@ -258,13 +268,7 @@ void Form1::buildControls() {
        Twips(240, 650, 6615, 255)},
       {1, frame1_, "Do not create new columns in Excel by specific character",
        Twips(240, 300, 5655, 255)},
-  };
-  for (const auto& design : optionDesigns) {
-    auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
-    option->setObjectName(QStringLiteral("Option%1").arg(design.number));
-    option->setGeometry(design.geometry);
-    options_[design.number - 1] = option;
-  }
+  });
 
   frame2_ = new QGroupBox(QStringLiteral("Import Options"), this);
   frame2_->setObjectName(QStringLiteral("Frame2"));
@@ -274,19 +278,13 @@ void Form1::buildControls() {
   frameStyle->setParent(this);
   frame1_->setStyle(frameStyle);
   frame2_->setStyle(frameStyle);
-  const OptionDesign laterOptions[] = {
+  addOptions({
       {5, frame2_, "Import all PowerPoint files to a single sheet", Twips(240, 300, 5655, 255)},
       {6, frame2_, "Import all PowerPoint files to individual sheets and name sheets by file",
        Twips(240, 650, 6615, 255)},
       {7, frame1_, "Create a new column in Excel for every tab in PowerPoint file",
        Twips(240, 1700, 5715, 255)},
-  };
-  for (const auto& design : laterOptions) {
-    auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
-    option->setObjectName(QStringLiteral("Option%1").arg(design.number));
-    option->setGeometry(design.geometry);
-    options_[design.number - 1] = option;
-  }
+  });
   options_[4]->setChecked(true);
   options_[0]->setChecked(true);
 
