@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/TestPaths.h"
 
 namespace tabulon {
 namespace {
@@ -18,7 +19,7 @@ struct Result {
 
 Result RunImport(const QStringList& arguments) {
   QProcess process;
-  process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+  process.start(test::BinDir() + "/tabulon-import", arguments);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }

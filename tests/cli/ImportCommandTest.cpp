@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {
@@ -22,7 +23,7 @@ struct Result {
 
 Result Import(const QStringList& arguments) {
   QProcess process;
-  process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+  process.start(test::BinDir() + "/tabulon-import", arguments);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),

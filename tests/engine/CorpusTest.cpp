@@ -1,14 +1,18 @@
-// Real presentations of the shared corpus: each readable file gives exactly
-// its reference text; each unreadable one fails with a description naming it.
+// Real presentations of the corpus: each file is the one its provenance
+// names; each readable file gives exactly its reference text; each
+// unreadable one fails with a description naming it.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "engine/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
+#include "support/TestPaths.h"
 
 namespace tabulon {
 namespace {
@@ -17,7 +21,7 @@ const QStringList kZipFormats = {"*.pptx", "*.pptm", "*.ppsx", "*.ppsm",
                                  "*.potx", "*.potm", "*.odp"};
 
 QString CorpusDir() {
-  return qEnvironmentVariable("TABULON_CORPUS_DIR");
+  return test::CorpusDir();
 }
 
 QStringList CorpusFiles() {
@@ -33,10 +37,39 @@ QByteArray ReadAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(Corpus, EveryFileGivesItsReferenceTextOrAClearFailure) {
-  if (CorpusDir().isEmpty() || !QFileInfo(CorpusDir()).isDir()) {
-    GTEST_SKIP() << "no corpus";
+// Every deck listed in PROVENANCE.md is present with the recorded sha256,
+// and every deck present is listed: the corpus is complete and unchanged.
+TEST(Corpus, MatchesItsProvenance) {
+  const QString provenance = QString::fromUtf8(ReadAll(CorpusDir() + "/PROVENANCE.md"));
+  ASSERT_FALSE(provenance.isEmpty()) << "no " << CorpusDir().toStdString() << "/PROVENANCE.md";
+  const QRegularExpression row(QStringLiteral("^\\| `([^`]+)` \\|.*`([0-9a-f]{64})` \\|$"),
+                               QRegularExpression::MultilineOption);
+  QStringList listed;
+  for (auto it = row.globalMatch(provenance); it.hasNext();) {
+    const auto match = it.next();
+    const QString name = match.captured(1);
+    listed << name;
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray bytes = ReadAll(CorpusDir() + u'/' + name);
+    ASSERT_FALSE(bytes.isEmpty()) << "missing";
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+              match.captured(2).toLatin1());
   }
+  QStringList present;
+  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.endsWith(".txt") && !path.endsWith(".md"))
+      present << QDir(CorpusDir()).relativeFilePath(path);
+  }
+  listed.sort();
+  present.sort();
+  EXPECT_EQ(present, listed);
+  EXPECT_GE(listed.size(), 70);
+}
+
+TEST(Corpus, EveryFileGivesItsReferenceTextOrAClearFailure) {
+  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
   int readable = 0;
   int unreadable = 0;
   for (const QString& path : CorpusFiles()) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "support/TestPaths.h"
+
 namespace tabulon::test {
 
 // The sample decks the build writes beside the program, in listing order.
@@ -20,8 +22,7 @@ inline constexpr SampleDeck kSampleDecks[] = {
 };
 
 inline QString SampleDeckPath(const SampleDeck& deck) {
-  return qEnvironmentVariable("TABULON_BIN_DIR") + QStringLiteral("/Samples/") +
-         QString::fromUtf8(deck.name);
+  return BinDir() + QStringLiteral("/Samples/") + QString::fromUtf8(deck.name);
 }
 
 }  // namespace tabulon::test

@@ -7,6 +7,7 @@
 #include "SampleDecks.h"
 #include "engine/presentation/Deck.h"
 #include "gather/Samples.h"
+#include "support/TestPaths.h"
 
 namespace tabulon {
 namespace {
@@ -24,7 +25,7 @@ TEST(SampleDecks, BuiltBesideTheProgramAndRecordedInListingOrder) {
   for (const auto& deck : kSampleDecks) {
     if (Built(deck)) expected << SampleDeckPath(deck);
   }
-  EXPECT_EQ(SampleListText(qEnvironmentVariable("TABULON_BIN_DIR")), expected.join(u'|'));
+  EXPECT_EQ(SampleListText(test::BinDir()), expected.join(u'|'));
 }
 
 TEST(SampleDecks, ReadByThePresentationReaders) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "ppt/PptBuilder.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(DumpTextPpt, PrintsTheTextOrTheFailure) {
   };
   for (const auto& c : cases) {
     QProcess process;
-    process.start(qEnvironmentVariable("TABULON_BIN_DIR") + QStringLiteral("/tabulon-import"),
+    process.start(tabulon::test::BinDir() + QStringLiteral("/tabulon-import"),
                   {QStringLiteral("--dump-text"), c.path});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), c.exitCode) << c.path.toStdString();

@@ -8,6 +8,7 @@
 #include "engine/Failure.h"
 #include "engine/ppt/PowerPoint.h"
 #include "ppt/PptBuilder.h"
+#include "support/TestPaths.h"
 
 using namespace pptfixture;
 
@@ -194,8 +195,7 @@ namespace {
 // Decks written by LibreOffice from the .fodp sources in fixtures/ (see
 // fixtures/make.sh), put back into a compound file.
 TEST(PowerPoint, LibreOfficeDecks) {
-  const QString dir =
-      qEnvironmentVariable("TABULON_SOURCE_DIR") + QStringLiteral("/tests/ppt/fixtures/");
+  const QString dir = tabulon::test::SourceDir() + QStringLiteral("/tests/ppt/fixtures/");
   auto slurp = [&](const QString& name) {
     QFile file(dir + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -1,4 +1,4 @@
-// Every legacy .ppt-family file of the shared corpus against its reference
+// Every legacy .ppt-family file of the corpus against its reference
 // text, and the ones that cannot be read against the kind of failure, read as
 // an import reads them.
 
@@ -13,11 +13,12 @@
 #include "engine/SlideText.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QString CorpusDir() {
-  return qEnvironmentVariable("TABULON_CORPUS_DIR");
+  return tabulon::test::CorpusDir();
 }
 
 QByteArray Slurp(const QString& path) {
@@ -40,7 +41,7 @@ std::vector<QString> LegacyFiles() {
 class PptCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (CorpusDir().isEmpty() || !QFileInfo(CorpusDir()).isDir()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
     tabulon::ppt::SetClock([] { return QDate(2024, 1, 2); });
   }
   void TearDown() override { tabulon::ppt::SetClock({}); }

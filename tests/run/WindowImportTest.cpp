@@ -15,6 +15,7 @@
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "shell/Startup.h"
+#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 #include "window/Form1.h"
 
@@ -183,7 +184,7 @@ class WindowImportTest : public QObject {
   // The window and tabulon-import give the same cells for the same files.
   void windowAndCommandLineGiveTheSameCells() {
     Form1& form = Open();
-    const QString corpus = qEnvironmentVariable("TABULON_CORPUS_DIR");
+    const QString corpus = test::CorpusDir();
     const QStringList files = {corpus + "/apache-poi/SampleShow.pptx",
                                corpus + "/apache-poi/SampleShow.ppt",
                                Deck("mine.pptx", {"a b  c", "d,e"})};
@@ -196,7 +197,7 @@ class WindowImportTest : public QObject {
 
     const QString output = dir_->filePath("cli.xlsx");
     QProcess cli;
-    cli.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import",
+    cli.start(test::BinDir() + "/tabulon-import",
               QStringList{"--per-sheet", "--split", "space", "-o", output} + files);
     QVERIFY(cli.waitForFinished(60000));
     QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
