@@ -15,6 +15,7 @@
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "engine/presentation/PresentationApplication.h"
+#include "support/Unprivileged.h"
 
 namespace tabulon {
 namespace {
@@ -133,20 +134,27 @@ TEST(ExchangeFile, LiveFilesCanBeRemovedAtOnce) {
 }
 
 TEST(ExchangeFile, UnwritableFolderFailsNamingIt) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  QTemporaryDir dir;
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const QByteArray old = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(dir.path()));
-  try {
-    ExchangeFile::Write("x");
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_TRUE(failure.description().contains(dir.path())) << failure.what();
-  }
-  qputenv("TMPDIR", old);
+  // A folder the unprivileged user can reach but not write into.
+  QTemporaryDir dir(QStringLiteral("/tmp/tabulon-unwritable-XXXXXX"));
+  ASSERT_TRUE(dir.isValid());
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
+  const auto out = test::RunUnprivileged([&] {
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    QByteArray description = "no failure";
+    try {
+      ExchangeFile::Write("x");
+    } catch (const Failure& failure) {
+      description = failure.description().toUtf8();
+    }
+    qputenv("TMPDIR", old);
+    return description;
+  });
   QFile::setPermissions(dir.path(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(out.has_value()) << "cannot run as an unprivileged user";
+  EXPECT_TRUE(out->contains(dir.path().toUtf8())) << out->constData();
 }
 
 }  // namespace

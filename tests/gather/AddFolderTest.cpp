@@ -14,6 +14,7 @@
 #include "TempTree.h"
 #include "shell/ErrorReport.h"
 #include "support/RecordingUi.h"
+#include "support/Unprivileged.h"
 
 namespace tabulon {
 namespace {
@@ -240,37 +241,6 @@ TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-// Runs `work` as the user "nobody" in a child process when this process is
-// root (root reads every folder whatever its mode) and returns what it wrote.
-std::optional<QByteArray> RunUnprivileged(const std::function<QByteArray()>& work) {
-  if (geteuid() != 0) return work();
-  const passwd* nobody = getpwnam("nobody");
-  if (!nobody) return std::nullopt;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0 ||
-        setuid(0) == 0) {
-      _exit(3);
-    }
-    const QByteArray out = work();
-    if (write(pipeFds[1], out.constData(), size_t(out.size())) != out.size()) _exit(4);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  QByteArray out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
-}
-
 TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
   // A tree the unprivileged user can reach: the test's own temporary folder
   // is private to this user.
@@ -283,7 +253,7 @@ TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
   chmod(tree.path("closed").toUtf8().constData(), 0);       // neither listed nor entered
   chmod(tree.path("nolist").toUtf8().constData(), 0711);    // entered, not listed
   chmod(tree.path("nosearch").toUtf8().constData(), 0744);  // listed, not entered
-  const auto out = RunUnprivileged([&] {
+  const auto out = test::RunUnprivileged([&] {
     RecordingUi ui;
     const QStringList paths = ExpandFolder(tree.root(), "*.ppt", ui);
     return (Relative(paths, tree.root()) +

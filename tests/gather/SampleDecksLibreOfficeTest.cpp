@@ -17,7 +17,7 @@ using test::SampleDeckPath;
 
 TEST(SampleDecks, OpenInLibreOffice) {
   const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (bash scripts/setup.sh --test)";
   const QString out = QDir::tempPath() + QStringLiteral("/decks");
   QDir().mkpath(out);
   QStringList arguments = {"--headless", "--convert-to", "pdf", "--outdir", out};

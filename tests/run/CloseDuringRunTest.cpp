@@ -23,9 +23,10 @@ namespace {
 constexpr char kChildVariable[] = "TABULON_CLOSE_DURING_RUN_CHILD";
 
 // The child: starts a per-sheet run over a few decks and closes the window as
-// soon as an exchange file exists on disk.
-TEST(CloseDuringRun, Child) {
-  if (!qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "runs as a child process only";
+// soon as an exchange file exists on disk. Disabled: it runs only in the
+// child process that the test below starts.
+TEST(CloseDuringRun, DISABLED_Child) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet(kChildVariable));
   QTemporaryDir decks(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
   Form1 form;
   ASSERT_TRUE(Form_Load(form));
@@ -59,7 +60,8 @@ TEST(CloseDuringRun, EndsAtOnceAndLeavesNoExchangeFile) {
   env.insert("TMPDIR", temp.path());
   env.insert("DECKS_DIR", decks.path());
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CloseDuringRun.Child"});
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringRun.DISABLED_Child"});
   ASSERT_TRUE(child.waitForFinished(60000));
   const QString out = QString::fromUtf8(child.readAllStandardOutput());
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
