@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TESTS=OFF -DTABULON_BENCH=OFF
+# The tests are left out; the test command turns them on in the same tree.
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TESTS=OFF \
+  -DTABULON_BENCH=OFF -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=OFF
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/tabulon
 fi

@@ -1,44 +1,65 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, fuzzing, benchmarking
-# and the README need. Idempotent: packages already present are skipped.
+# Installs the Debian packages the project needs. Idempotent: packages already
+# present are skipped. Works as root or through sudo.
+#   setup.sh          what building and running the program need
+#   setup.sh --test   that, plus what the tests, fuzzing and benchmarks need
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   # build
-  cmake g++ ninja-build pkg-config git
+  cmake g++ ninja-build pkg-config
   # window, dialogs, settings, clipboard
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # zip packages, XML, workbook output
   libzip-dev libexpat1-dev libxlsxwriter-dev zlib1g-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-  # fuzzing and sanitizers
-  clang libclang-rt-14-dev clang-format
   # fonts the layout assumes (Arial -> Liberation Sans)
   fonts-liberation fontconfig
-  # looking at the window and the workbooks as a user would
+  # handing the workbook to the desktop's spreadsheet program
+  xdg-utils
+)
+
+TEST_PACKAGES=(
+  git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev hyperfine time
+  # fuzzing, sanitizers, one style
+  clang libclang-rt-14-dev clang-format
+  # looking at the window and the workbooks as a user would; the legacy
+  # sample deck is converted by LibreOffice at build time
   xvfb xauth x11-apps imagemagick libreoffice-calc libreoffice-impress poppler-utils
-  # the benchmark deck generator
-  # node and npm come with the machine image; checked below
   # running tests as an unprivileged user
   util-linux passwd
 )
 
+packages=("${RUN_PACKAGES[@]}")
+what="building and running"
+case "${1:-}" in
+  "") ;;
+  --test)
+    packages+=("${TEST_PACKAGES[@]}")
+    what="building, running, tests, fuzzing and benchmarks"
+    ;;
+  *)
+    echo "usage: setup.sh [--test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 
 if [ "${#missing[@]}" -eq 0 ]; then
-  echo "setup: all packages present"
+  echo "setup: every package for $what is present"
   exit 0
 fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-echo "setup: installing ${missing[*]}"
+echo "setup: for $what, installing from Debian: ${missing[*]}"
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
