@@ -1,6 +1,6 @@
 // Reading legacy .ppt decks. The decks are made from the benchmark decks with
 // LibreOffice, in the build tree, never committed:
-//   node generate.mjs 40 build/bench-corpus 20240115     (see the bench corpus README)
+//   build/bin/tabulon_make_deck --bench 40 build/bench-corpus 20240115
 //   soffice --headless --convert-to ppt --outdir build/bench-corpus-ppt build/bench-corpus/*.pptx
 // The folder is TABULON_PPT_BENCH_DIR, or bench-corpus-ppt beside the bin folder.
 #include <benchmark/benchmark.h>

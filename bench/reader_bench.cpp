@@ -1,8 +1,8 @@
 // Reading .pptx decks, against two floors measured on the same decks: libzip
 // inflating only the slide parts, and the same plus an expat pass that keeps
-// the text. The decks come from the bench corpus generator, into the build
+// the text. The decks come from the project's deck writer, into the build
 // tree, never committed:
-//   node generate.mjs 300 build/bench-decks 20240115     (see the bench corpus README)
+//   build/bin/tabulon_make_deck --bench 300 build/bench-decks 20240115
 // The folder is TABULON_BENCH_DECKS, or bench-decks beside the bin folder.
 #include <benchmark/benchmark.h>
 #include <expat.h>

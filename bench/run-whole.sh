@@ -9,13 +9,10 @@ build=${1:-build}
 decks="$build/bench-corpus"
 out="$build/bench-out"
 mkdir -p "$out"
+cmake --build "$build" --target tabulon-import floor_extract plain_xlsx tabulon_make_deck
 if [ "$(find "$decks/" -name '*.pptx' 2>/dev/null | wc -l)" -lt 300 ]; then
-  gen="$build/bench-gen"
-  rm -rf "$gen" && cp -r ../shared/bench-corpus "$gen"
-  (cd "$gen" && npm install --silent --no-audit --no-fund)
-  node "$gen/generate.mjs" 300 "$decks" 20240115
+  "$build/bin/tabulon_make_deck" --bench 300 "$decks" 20240115
 fi
-cmake --build "$build" --target tabulon-import floor_extract plain_xlsx
 bin="$build/bin"
 
 # The same cells the import writes: the text of every deck, in import order.

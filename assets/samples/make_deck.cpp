@@ -13,6 +13,10 @@
 // backslash. The text shapes of a slide stand side by side below the title.
 // The output is the same for the same description: every entry of the
 // package carries one fixed date.
+//
+//   make_deck --bench COUNT FOLDER SEED
+//
+// writes COUNT realistic decks for the benchmarks instead (BenchDecks.cpp).
 
 #include <zip.h>
 
@@ -25,21 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "DeckModel.h"
+
+namespace deck {
 namespace {
-
-struct Paragraph {
-  int level = 0;
-  std::string text;  // escapes already resolved: '\t' tab, '\v' line break
-};
-
-struct Shape {
-  enum Kind { Title, Body, Box } kind;
-  std::vector<Paragraph> paragraphs;
-};
-
-struct Slide {
-  std::vector<Shape> shapes;
-};
 
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "make_deck: " << message << "\n";
@@ -88,15 +81,17 @@ std::vector<Slide> ReadDeck(const std::string& path) {
     if (slides.empty()) Fail(where + ": text before the first slide");
     auto& shapes = slides.back().shapes;
     if (line.rfind("title ", 0) == 0) {
-      shapes.push_back({Shape::Title, {{0, Unescape(line.substr(6), where)}}});
+      shapes.push_back(
+          MakeShape(Shape::Title, {MakeParagraph(0, Unescape(line.substr(6), where))}));
     } else if (line == "body") {
-      shapes.push_back({Shape::Body, {}});
+      shapes.push_back(MakeShape(Shape::Body));
     } else if (line == "box") {
-      shapes.push_back({Shape::Box, {}});
+      shapes.push_back(MakeShape(Shape::Box));
     } else if (line.rfind("-- ", 0) == 0 || line.rfind("- ", 0) == 0 || line.rfind("| ", 0) == 0) {
       if (shapes.empty() || shapes.back().kind == Shape::Title) Fail(where + ": no body or box");
       const int level = line[1] == '-' ? 1 : 0;
-      shapes.back().paragraphs.push_back({level, Unescape(line.substr(level + 2), where)});
+      shapes.back().paragraphs.push_back(
+          MakeParagraph(level, Unescape(line.substr(level + 2), where)));
     } else {
       Fail(where + ": cannot read \"" + line + "\"");
     }
@@ -194,20 +189,23 @@ std::string PptxParagraph(const Paragraph& p) {
   std::string out = "<a:p>";
   if (p.level > 0) out += "<a:pPr lvl=\"" + std::to_string(p.level) + "\"/>";
   std::string run;
-  auto flush = [&] {
+  auto flush = [&](const char* bold) {
     if (!run.empty())
-      out += "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + Xml(run) + "</a:t></a:r>";
+      out += std::string("<a:r><a:rPr lang=\"en-US\"") + bold + " dirty=\"0\"/><a:t>" + Xml(run) +
+             "</a:t></a:r>";
     run.clear();
   };
   for (const char c : p.text) {
     if (c == '\v') {
-      flush();
+      flush("");
       out += "<a:br><a:rPr lang=\"en-US\" dirty=\"0\"/></a:br>";
     } else {
       run += c;
     }
   }
-  flush();
+  flush("");
+  run = p.bold;
+  flush(" b=\"1\"");
   return out + "<a:endParaRPr lang=\"en-US\" dirty=\"0\"/></a:p>";
 }
 
@@ -297,49 +295,150 @@ std::string Layout() {
          "</p:clrMapOvr></p:sldLayout>";
 }
 
+std::string TextBody(const Shape& shape, const char* bodyPr) {
+  std::string paragraphs;
+  for (const Paragraph& p : shape.paragraphs) paragraphs += PptxParagraph(p);
+  if (paragraphs.empty()) paragraphs = "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>";
+  return std::string("<p:txBody>") + bodyPr + "<a:lstStyle/>" + paragraphs + "</p:txBody>";
+}
+
+std::string NonVisual(const char* element, int id, const std::string& name, const char* inner) {
+  return std::string("<p:") + element + "><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" +
+         Xml(name) + "\"/>" + inner + "</p:" + element + ">";
+}
+
+// One shape of a slide's tree; `id` counts the shapes of the slide, `column`
+// places the shapes without a place of their own side by side.
+std::string PptxShape(const Shape& shape, int& id, size_t& column, size_t columns) {
+  const long left = 838200, top = 1825625, width = 10515600, height = 4351338, gap = 304800;
+  const long columnWidth = columns ? (width - gap * long(columns - 1)) / long(columns) : width;
+  Place place = shape.place;
+  if (!place.set() && shape.kind != Shape::Title) {
+    place = {left + long(column++) * (columnWidth + gap), top, columnWidth,
+             shape.kind == Shape::Box ? height / 2 : height};
+  }
+  const int number = id++;
+  const std::string n = std::to_string(number);
+  switch (shape.kind) {
+    case Shape::Title:
+      return "<p:sp>" +
+             NonVisual("nvSpPr", number, "Title " + n,
+                       "<p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph "
+                       "type=\"title\"/></p:nvPr>") +
+             "<p:spPr/>" + TextBody(shape, "<a:bodyPr/>") + "</p:sp>";
+    case Shape::Body:
+      return "<p:sp>" +
+             NonVisual("nvSpPr", number, "Content " + n,
+                       "<p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph idx=\"1\"/>"
+                       "</p:nvPr>") +
+             "<p:spPr>" + Xfrm(place.x, place.y, place.cx, place.cy) + "</p:spPr>" +
+             TextBody(shape, "<a:bodyPr><a:normAutofit/></a:bodyPr>") + "</p:sp>";
+    case Shape::Box:
+      return "<p:sp>" +
+             NonVisual("nvSpPr", number, "TextBox " + n, "<p:cNvSpPr txBox=\"1\"/><p:nvPr/>") +
+             "<p:spPr>" + Xfrm(place.x, place.y, place.cx, place.cy) +
+             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr "
+             "val=\"lt2\"/></a:solidFill></p:spPr>" +
+             TextBody(shape,
+                      "<a:bodyPr wrap=\"square\" lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" "
+                      "bIns=\"45720\"><a:spAutoFit/></a:bodyPr>") +
+             "</p:sp>";
+    case Shape::Table: {
+      const size_t columnsOfTable = shape.cells.empty() ? 1 : shape.cells.front().size();
+      std::string grid;
+      for (size_t c = 0; c < columnsOfTable; ++c)
+        grid += "<a:gridCol w=\"" + std::to_string(place.cx / long(columnsOfTable)) + "\"/>";
+      std::string rows;
+      for (size_t r = 0; r < shape.cells.size(); ++r) {
+        rows += "<a:tr h=\"370840\">";
+        for (const std::string& cell : shape.cells[r]) {
+          rows += std::string(
+                      "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr "
+                      "lang=\"en-US\"") +
+                  (r == 0 ? " b=\"1\"" : "") + " dirty=\"0\"/><a:t>" + Xml(cell) +
+                  "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+        }
+        rows += "</a:tr>";
+      }
+      return "<p:graphicFrame>" +
+             NonVisual("nvGraphicFramePr", number, "Table " + n,
+                       "<p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/>"
+                       "</p:cNvGraphicFramePr><p:nvPr/>") +
+             "<p:xfrm><a:off x=\"" + std::to_string(place.x) + "\" y=\"" + std::to_string(place.y) +
+             "\"/><a:ext cx=\"" + std::to_string(place.cx) + "\" cy=\"" + std::to_string(place.cy) +
+             "\"/></p:xfrm><a:graphic><a:graphicData "
+             "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr "
+             "firstRow=\"1\" bandRow=\"1\"/><a:tblGrid>" +
+             grid + "</a:tblGrid>" + rows + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    }
+    case Shape::Group: {
+      std::string members;
+      size_t noColumn = 0;
+      for (const Shape& child : shape.children) members += PptxShape(child, id, noColumn, 1);
+      // Child space equals the group's space: members keep their places.
+      const std::string off =
+          "x=\"" + std::to_string(place.x) + "\" y=\"" + std::to_string(place.y) + "\"";
+      const std::string ext =
+          "cx=\"" + std::to_string(place.cx) + "\" cy=\"" + std::to_string(place.cy) + "\"";
+      return "<p:grpSp>" +
+             NonVisual("nvGrpSpPr", number, "Group " + n, "<p:cNvGrpSpPr/><p:nvPr/>") +
+             "<p:grpSpPr><a:xfrm><a:off " + off + "/><a:ext " + ext + "/><a:chOff " + off +
+             "/><a:chExt " + ext + "/></a:xfrm></p:grpSpPr>" + members + "</p:grpSp>";
+    }
+    case Shape::Picture:
+      return "<p:pic>" +
+             NonVisual("nvPicPr", number, "Picture " + n,
+                       "<p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>") +
+             "<p:blipFill><a:blip r:embed=\"rId" + std::to_string(shape.picture + 3) +
+             "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+             Xfrm(place.x, place.y, place.cx, place.cy) +
+             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+  }
+  return {};
+}
+
 std::string PptxSlide(const Slide& slide) {
   std::string tree;
   int id = 2;
   size_t columns = 0;
-  for (const Shape& shape : slide.shapes) columns += shape.kind != Shape::Title;
-  const long left = 838200, top = 1825625, width = 10515600, height = 4351338, gap = 304800;
-  const long columnWidth = columns ? (width - gap * long(columns - 1)) / long(columns) : width;
-  size_t column = 0;
   for (const Shape& shape : slide.shapes) {
-    const std::string number = std::to_string(id);
-    std::string paragraphs;
-    for (const Paragraph& p : shape.paragraphs) paragraphs += PptxParagraph(p);
-    if (paragraphs.empty()) paragraphs = "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>";
-    if (shape.kind == Shape::Title) {
-      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + number + "\" name=\"Title " + number +
-              "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph "
-              "type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
-              paragraphs + "</p:txBody></p:sp>";
-    } else {
-      const long x = left + long(column++) * (columnWidth + gap);
-      if (shape.kind == Shape::Body) {
-        tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + number + "\" name=\"Content " + number +
-                "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph idx=\"1\"/>"
-                "</p:nvPr></p:nvSpPr><p:spPr>" +
-                Xfrm(x, top, columnWidth, height) +
-                "</p:spPr><p:txBody><a:bodyPr><a:normAutofit/></a:bodyPr><a:lstStyle/>" +
-                paragraphs + "</p:txBody></p:sp>";
-      } else {
-        tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + number + "\" name=\"TextBox " + number +
-                "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
-                Xfrm(x, top, columnWidth, height / 2) +
-                "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr "
-                "val=\"lt2\"/></a:solidFill></p:spPr><p:txBody><a:bodyPr wrap=\"square\" "
-                "lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" bIns=\"45720\"><a:spAutoFit/>"
-                "</a:bodyPr><a:lstStyle/>" +
-                paragraphs + "</p:txBody></p:sp>";
-      }
-    }
-    ++id;
+    columns += shape.kind != Shape::Title && !shape.place.set();
   }
+  size_t column = 0;
+  for (const Shape& shape : slide.shapes) tree += PptxShape(shape, id, column, columns);
   return std::string(kDecl) + "<p:sld" + kNs + "><p:cSld><p:spTree>" + kGroupProps + tree +
          "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
 }
+
+// Speaker notes: the slide image and the notes placeholder, as presentation
+// programs write them.
+std::string NotesSlide(const Slide& slide) {
+  Shape notes = MakeShape(Shape::Body);
+  notes.paragraphs = slide.notes;
+  return std::string(kDecl) + "<p:notes" + kNs + "><p:cSld><p:spTree>" + kGroupProps + "<p:sp>" +
+         NonVisual("nvSpPr", 2, "Slide Image 1",
+                   "<p:cNvSpPr><a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/>"
+                   "</p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\"/></p:nvPr>") +
+         "<p:spPr/></p:sp><p:sp>" +
+         NonVisual("nvSpPr", 3, "Notes Placeholder 2",
+                   "<p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" "
+                   "idx=\"1\"/></p:nvPr>") +
+         "<p:spPr/>" + TextBody(notes, "<a:bodyPr/>") +
+         "</p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:notes>";
+}
+
+std::string NotesMaster() {
+  return std::string(kDecl) + "<p:notesMaster" + kNs +
+         "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>"
+         "<p:spTree>" +
+         kGroupProps +
+         "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+         "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+         "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+         "</p:notesMaster>";
+}
+
+}  // namespace
 
 void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
   Package package(path);
@@ -362,6 +461,24 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
       ct + "theme+xml\"/>";
   std::string presentationRels =
       Rel(1, "slideMaster", "slideMasters/slideMaster1.xml") + Rel(2, "theme", "theme/theme1.xml");
+  bool notes = false;
+  bool pictures = false;
+  for (const Slide& slide : slides) {
+    notes = notes || !slide.notes.empty();
+    pictures = pictures || !slide.pictures.empty();
+  }
+  if (pictures) types += "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+  std::string notesMasterId;
+  if (notes) {
+    const int id = int(slides.size()) + 3;
+    types += "<Override PartName=\"/ppt/notesMasters/notesMaster1.xml\" ContentType=\"" + ct +
+             "presentationml.notesMaster+xml\"/><Override PartName=\"/ppt/theme/theme2.xml\" "
+             "ContentType=\"" +
+             ct + "theme+xml\"/>";
+    presentationRels += Rel(id, "notesMaster", "notesMasters/notesMaster1.xml");
+    notesMasterId = "<p:notesMasterIdLst><p:notesMasterId r:id=\"rId" + std::to_string(id) +
+                    "\"/></p:notesMasterIdLst>";
+  }
   std::string slideIds;
   for (size_t i = 0; i < slides.size(); ++i) {
     const std::string n = std::to_string(i + 1);
@@ -370,6 +487,10 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
     presentationRels += Rel(int(i) + 3, "slide", "slides/slide" + n + ".xml");
     slideIds += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"rId" +
                 std::to_string(i + 3) + "\"/>";
+    if (!slides[i].notes.empty()) {
+      types += "<Override PartName=\"/ppt/notesSlides/notesSlide" + n + ".xml\" ContentType=\"" +
+               ct + "presentationml.notesSlide+xml\"/>";
+    }
   }
   types += "</Types>";
   package.Add("[Content_Types].xml", types);
@@ -377,8 +498,8 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
   package.Add("ppt/presentation.xml",
               std::string(kDecl) + "<p:presentation" + kNs +
                   "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"
-                  "</p:sldMasterIdLst><p:sldIdLst>" +
-                  slideIds +
+                  "</p:sldMasterIdLst>" +
+                  notesMasterId + "<p:sldIdLst>" + slideIds +
                   "</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\"/>"
                   "<p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
   package.Add("ppt/_rels/presentation.xml.rels", Rels(presentationRels));
@@ -390,14 +511,37 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
   package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
               Rels(Rel(1, "slideMaster", "../slideMasters/slideMaster1.xml")));
   package.Add("ppt/theme/theme1.xml", Theme());
+  if (notes) {
+    package.Add("ppt/notesMasters/notesMaster1.xml", NotesMaster());
+    package.Add("ppt/notesMasters/_rels/notesMaster1.xml.rels",
+                Rels(Rel(1, "theme", "../theme/theme2.xml")));
+    package.Add("ppt/theme/theme2.xml", Theme());
+  }
+  int media = 0;
   for (size_t i = 0; i < slides.size(); ++i) {
+    const Slide& slide = slides[i];
     const std::string n = std::to_string(i + 1);
-    package.Add("ppt/slides/slide" + n + ".xml", PptxSlide(slides[i]));
-    package.Add("ppt/slides/_rels/slide" + n + ".xml.rels",
-                Rels(Rel(1, "slideLayout", "../slideLayouts/slideLayout1.xml")));
+    package.Add("ppt/slides/slide" + n + ".xml", PptxSlide(slide));
+    std::string rels = Rel(1, "slideLayout", "../slideLayouts/slideLayout1.xml");
+    if (!slide.notes.empty()) {
+      rels += Rel(2, "notesSlide", "../notesSlides/notesSlide" + n + ".xml");
+      package.Add("ppt/notesSlides/notesSlide" + n + ".xml", NotesSlide(slide));
+      package.Add("ppt/notesSlides/_rels/notesSlide" + n + ".xml.rels",
+                  Rels(Rel(1, "notesMaster", "../notesMasters/notesMaster1.xml") +
+                       Rel(2, "slide", "../slides/slide" + n + ".xml")));
+    }
+    for (size_t k = 0; k < slide.pictures.size(); ++k) {
+      // Pictures are stored, not compressed again, as presentation programs do.
+      const std::string name = "image" + std::to_string(++media) + ".png";
+      rels += Rel(int(k) + 3, "image", "../media/" + name);
+      package.Add("ppt/media/" + name, slide.pictures[k], true);
+    }
+    package.Add("ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels));
   }
   package.Close();
 }
+
+namespace {
 
 // OpenDocument text: runs of spaces, tabs and line breaks as elements.
 std::string OdfText(const std::string& text) {
@@ -565,10 +709,17 @@ void WriteOdp(const std::vector<Slide>& slides, const std::string& path) {
 }
 
 }  // namespace
+}  // namespace deck
 
 int main(int argc, char** argv) {
+  using namespace deck;
+  if (argc == 5 && std::strcmp(argv[1], "--bench") == 0) {
+    WriteBenchDecks(std::atoi(argv[2]), argv[3], std::strtoul(argv[4], nullptr, 10));
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: make_deck SOURCE.deck OUTPUT.pptx|OUTPUT.odp\n";
+    std::cerr << "usage: make_deck SOURCE.deck OUTPUT.pptx|OUTPUT.odp\n"
+                 "       make_deck --bench COUNT FOLDER SEED\n";
     return 2;
   }
   const std::vector<Slide> slides = ReadDeck(argv[1]);
