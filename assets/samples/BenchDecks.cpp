@@ -79,11 +79,12 @@ const std::vector<std::string> kCyrillic = Words(
     "платформа миграция аналитика цель проект сроки решение");
 const std::vector<std::string> kCjk = Words(
     "市场 销售 季度 报告 增长 客户 战略 预算 团队 产品 发布 风险 审计 质量 支持 地区 财务 安全 "
-    "平台 迁移 分析 目标 项目 决策 戦略 会議 予算 売上 顧客 品質 계획 매출 고객 프로젝트 전략 분기");
+    "平台 迁移 分析 目标 项目 决策 戦略 会議 予算 売上 顧客 品質 계획 매출 고객 프로젝트 전략 "
+    "분기");
 const std::vector<std::string> kArabic = Words(
     "المبيعات التقرير الربع النمو العملاء الاستراتيجية الميزانية الفريق المنتج الإطلاق المخاطر "
     "التدقيق الجودة الدعم المنطقة المالية الأمن المنصة التحليلات الهدف المشروع");
-const std::vector<std::string> kSeparators = {", ", ", ", ", ", "; ", " | ", " - ",
+const std::vector<std::string> kSeparators = {", ", ", ",   ", ",  "; ",  " | ", " - ",
                                               "\t", " :: ", " / ", " – ", " ; "};
 const std::vector<std::string> kEndings = {".", ".", ".", "!", "?", ":", ""};
 
@@ -100,11 +101,14 @@ class DeckMaker {
               : r < 0.87 ? Script::Cyrillic
               : r < 0.94 ? Script::Cjk
                          : Script::Arabic;
-    const int slides = std::min(60, std::max(5, int(std::lround(5 + 55 * std::pow(random_.unit(), 1.6)))));
+    const int slides =
+        std::min(60, std::max(5, int(std::lround(5 + 55 * std::pow(random_.unit(), 1.6)))));
     // About one deck in twelve holds text only; the others share a picture
     // budget between 20 KB and 2.8 MB, drawn evenly on a log scale.
     const double budget =
-        random_.chance(0.08) ? 0 : std::exp(std::log(20e3) + random_.unit() * (std::log(2.8e6) - std::log(20e3)));
+        random_.chance(0.08)
+            ? 0
+            : std::exp(std::log(20e3) + random_.unit() * (std::log(2.8e6) - std::log(20e3)));
     const int pictures = budget == 0 ? 0 : random_.between(1, 6);
     std::vector<int> picturesOn(size_t(slides) + 1, 0);
     for (int i = 0; i < pictures; ++i) ++picturesOn[size_t(random_.between(1, slides))];
@@ -127,16 +131,19 @@ class DeckMaker {
       case 0:
         return std::to_string(random_.between(1, 999)) + "," + pad(random_.between(0, 999), 3);
       case 1:
-        return std::to_string(random_.between(1, 99)) + "." + std::to_string(random_.between(0, 9)) + "%";
+        return std::to_string(random_.between(1, 99)) + "." +
+               std::to_string(random_.between(0, 9)) + "%";
       case 2:
-        return "$" + std::to_string(random_.between(1, 999)) + "." + pad(random_.between(0, 99), 2) + "M";
+        return "$" + std::to_string(random_.between(1, 999)) + "." +
+               pad(random_.between(0, 99), 2) + "M";
       case 3:
         return "€" + std::to_string(random_.between(1, 9)) + "." + pad(random_.between(0, 999), 3) +
                "," + pad(random_.between(0, 99), 2);
       case 4:
         return "2024-" + pad(random_.between(1, 12), 2) + "-" + pad(random_.between(1, 28), 2);
       case 5:
-        return "Q" + std::to_string(random_.between(1, 4)) + " FY" + std::to_string(random_.between(22, 26));
+        return "Q" + std::to_string(random_.between(1, 4)) + " FY" +
+               std::to_string(random_.between(22, 26));
       default:
         return "#" + std::to_string(random_.between(100, 9999));
     }
@@ -213,18 +220,20 @@ class DeckMaker {
     Slide slide;
     slide.shapes.push_back(MakeShape(Shape::Title, {MakeParagraph(0, phrase(2, 8))}));
     if (cover) {
-      slide.shapes.push_back(MakeShape(
-          Shape::Box, {MakeParagraph(0, phrase(3, 8)), MakeParagraph(0, number())},
-          {kInch / 2, 2 * kInch, 12 * kInch, 3 * kInch / 2}));
+      slide.shapes.push_back(MakeShape(Shape::Box,
+                                       {MakeParagraph(0, phrase(3, 8)), MakeParagraph(0, number())},
+                                       {kInch / 2, 2 * kInch, 12 * kInch, 3 * kInch / 2}));
     } else {
       static const std::vector<std::string> kinds = {"bullets", "bullets", "bullets",
                                                      "table",   "boxes",   "mixed"};
       const std::string& kind = random_.pick(kinds);
       const bool mixed = kind == "mixed";
       if (kind == "bullets" || mixed) {
-        Shape body = MakeShape(Shape::Body, {}, {kInch / 2, 3 * kInch / 2, 15 * kInch / 2, 53 * kInch / 10});
+        Shape body =
+            MakeShape(Shape::Body, {}, {kInch / 2, 3 * kInch / 2, 15 * kInch / 2, 53 * kInch / 10});
         for (int p = random_.between(3, 9) - 1; p >= 0; --p) {
-          body.paragraphs.push_back(bullet(!body.paragraphs.empty() && random_.chance(0.25) ? random_.between(1, 2) : 0));
+          body.paragraphs.push_back(
+              bullet(!body.paragraphs.empty() && random_.chance(0.25) ? random_.between(1, 2) : 0));
         }
         slide.shapes.push_back(body);
       }
@@ -236,7 +245,7 @@ class DeckMaker {
         for (int r = random_.between(3, 8) - 1, row = 0; r >= 0; --r, ++row) {
           std::vector<std::string> cells;
           for (int c = 0; c < columns; ++c) {
-            cells.push_back(row == 0                           ? phrase(1, 3)
+            cells.push_back(row == 0                         ? phrase(1, 3)
                             : (c > 0 && random_.chance(0.5)) ? number()
                                                              : phrase(1, 6));
           }
@@ -258,8 +267,9 @@ class DeckMaker {
         const bool nested = members == 3 && random_.chance(0.5);
         std::vector<Shape> boxes;
         for (int m = 0; m < members; ++m) {
-          boxes.push_back(MakeShape(Shape::Box, {MakeParagraph(0, phrase(1, 5))},
-                                    {85 * kInch / 10 + m * 3 * kInch / 2, 4 * kInch, 14 * kInch / 10, 8 * kInch / 10}));
+          boxes.push_back(MakeShape(
+              Shape::Box, {MakeParagraph(0, phrase(1, 5))},
+              {85 * kInch / 10 + m * 3 * kInch / 2, 4 * kInch, 14 * kInch / 10, 8 * kInch / 10}));
         }
         const Place all{85 * kInch / 10, 4 * kInch, 44 * kInch / 10, 8 * kInch / 10};
         Shape group = MakeShape(Shape::Group, {}, all);
@@ -297,7 +307,8 @@ class DeckMaker {
     } else {
       const long h = 2 * kInch;
       const long w = std::min(9 * kInch / 2, long(double(h) * width / height));
-      picture.place = {13 * kInch - w - offset * 3 * kInch / 10, 16 * kInch / 10 + offset * 3 * kInch / 10, w, h};
+      picture.place = {13 * kInch - w - offset * 3 * kInch / 10,
+                       16 * kInch / 10 + offset * 3 * kInch / 10, w, h};
     }
     slide.shapes.push_back(picture);
   }
@@ -312,13 +323,14 @@ class DeckMaker {
       for (int x = 0; x < width; ++x) {
         const int gradient = (x * 255 / width + y * 255 / height) / 2;
         const std::uint32_t noise = random_.next();
-        for (int c = 0; c < 3; ++c) raw += char((base[c] + gradient + int((noise >> (8 * c)) & mask)) & 0xFF);
+        for (int c = 0; c < 3; ++c)
+          raw += char((base[c] + gradient + int((noise >> (8 * c)) & mask)) & 0xFF);
       }
     }
     uLongf size = compressBound(uLong(raw.size()));
     std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              uLong(raw.size()), 6);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6);
     packed.resize(size);
     auto be32 = [](std::uint32_t v) {
       return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -328,8 +340,10 @@ class DeckMaker {
       const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
       return be32(std::uint32_t(data.size())) + body + be32(std::uint32_t(crc));
     };
-    const std::string header = be32(std::uint32_t(width)) + be32(std::uint32_t(height)) + std::string{8, 2, 0, 0, 0};
-    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
+    const std::string header =
+        be32(std::uint32_t(width)) + be32(std::uint32_t(height)) + std::string{8, 2, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", {});
   }
 
   Random random_;

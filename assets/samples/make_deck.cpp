@@ -188,24 +188,26 @@ std::string Xfrm(long x, long y, long cx, long cy) {
 std::string PptxParagraph(const Paragraph& p) {
   std::string out = "<a:p>";
   if (p.level > 0) out += "<a:pPr lvl=\"" + std::to_string(p.level) + "\"/>";
-  std::string run;
-  auto flush = [&](const char* bold) {
-    if (!run.empty())
-      out += std::string("<a:r><a:rPr lang=\"en-US\"") + bold + " dirty=\"0\"/><a:t>" + Xml(run) +
-             "</a:t></a:r>";
-    run.clear();
-  };
-  for (const char c : p.text) {
-    if (c == '\v') {
-      flush("");
-      out += "<a:br><a:rPr lang=\"en-US\" dirty=\"0\"/></a:br>";
-    } else {
-      run += c;
+  // The paragraph's text, then its bold ending; a line break ends a run.
+  for (const std::string* part : {&p.text, &p.bold}) {
+    const char* bold = part == &p.bold ? " b=\"1\"" : "";
+    std::string run;
+    auto flush = [&] {
+      if (!run.empty())
+        out += std::string("<a:r><a:rPr lang=\"en-US\"") + bold + " dirty=\"0\"/><a:t>" + Xml(run) +
+               "</a:t></a:r>";
+      run.clear();
+    };
+    for (const char c : *part) {
+      if (c == '\v') {
+        flush();
+        out += "<a:br><a:rPr lang=\"en-US\" dirty=\"0\"/></a:br>";
+      } else {
+        run += c;
+      }
     }
+    flush();
   }
-  flush("");
-  run = p.bold;
-  flush(" b=\"1\"");
   return out + "<a:endParaRPr lang=\"en-US\" dirty=\"0\"/></a:p>";
 }
 
