@@ -1,12 +1,17 @@
 #include "cli/CliImport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
 #include "engine/Failure.h"
+#include "engine/LeftoverFiles.h"
+#include "engine/RegularFile.h"
 #include "engine/run/ImportRun.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "gather/AddFolder.h"
@@ -170,7 +175,9 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
     } else if (arg == QLatin1String("--pattern")) {
       if (!value(options.pattern)) return usageError(QStringLiteral("--pattern needs a pattern"));
     } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-      if (!value(options.output)) return usageError(QStringLiteral("%1 needs a file").arg(arg));
+      if (!value(options.output) || options.output.isEmpty()) {
+        return usageError(QStringLiteral("%1 needs a file").arg(arg));
+      }
     } else {
       return usageError(QStringLiteral("unknown option '%1'").arg(arg));
     }
@@ -188,6 +195,20 @@ int RunImport(const ImportOptions& options) {
                       .arg(options.output));
     return kExitUsage;
   }
+  // --force replaces a file, never a device, a pipe, a folder or a link.
+  struct stat st {};
+  if (!options.output.isEmpty() &&
+      ::lstat(QFile::encodeName(options.output).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Print(stderr, QStringLiteral("tabulon-import: %1 is %2, not a file; only a file is replaced\n")
+                      .arg(options.output, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
+                                                               : KindOfFile(st.st_mode)));
+    return kExitSomeFilesUnread;
+  }
+  // Files of an earlier run stopped by force, then this run's own clean-up.
+  QStringList leftovers = PartialFileFolders();
+  if (!options.output.isEmpty()) leftovers << QFileInfo(options.output).absolutePath();
+  RemoveStalePartialFiles(leftovers);
+  RemovePartialFilesOnSignals();
   // Files are taken as given; folders expand as a folder drop or the folder
   // import with the pattern would.
   QStringList files;

@@ -1,60 +1,85 @@
 #include "engine/ExchangeFile.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
+#include <algorithm>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "engine/Failure.h"
+#include "engine/LeftoverFiles.h"
+#include "engine/RegularFile.h"
 
 namespace tabulon {
 
 namespace {
 
 std::mutex liveMutex;
-std::set<QString>& Live() {
-  static std::set<QString> live;
+// Every live exchange file, with its ticket in the table that a signal
+// handler clears.
+std::map<QString, int>& Live() {
+  static std::map<QString, int> live;
   return live;
 }
 
 void Register(const QString& path) {
+  const int ticket = RememberPartialFile(path);
   const std::lock_guard lock(liveMutex);
-  Live().insert(path);
+  Live().emplace(path, ticket);
 }
 
 void RemoveFile(const QString& path) {
   QFile::remove(path);
   const std::lock_guard lock(liveMutex);
-  Live().erase(path);
+  const auto it = Live().find(path);
+  if (it != Live().end()) {
+    ForgetPartialFile(it->second);
+    Live().erase(it);
+  }
 }
 
 }  // namespace
 
 ExchangeFile ExchangeFile::Write(const QString& text) {
-  // QTemporaryFile creates the file exclusively, with a unique name, readable
-  // and writable by the owner only.
-  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tabulon-exchange-XXXXXX.txt"));
-  file.setAutoRemove(false);
-  if (!file.open()) {
-    throw Failure(QStringLiteral("The exchange file in %1 cannot be created: %2.")
-                      .arg(QDir::toNativeSeparators(QDir::tempPath()), file.errorString()));
+  // mkstemp creates the file exclusively, with a unique name, readable and
+  // writable by the owner only. The process id in the name lets a later start
+  // tell the files of a program that no longer runs.
+  const QString folder = QDir::tempPath();
+  QByteArray pattern =
+      QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kExchangeFilePrefix) +
+                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw Failure(QStringLiteral("the exchange file in %1 could not be created: %2.")
+                      .arg(QDir::toNativeSeparators(folder), SystemReason(error)));
   }
-  ExchangeFile exchange(file.fileName());
+  ExchangeFile exchange(QFile::decodeName(pattern));
   Register(exchange.path_);
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QByteArray bytes = text.toUtf8();
   bytes.append("\r\n", 2);
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString problem = file.errorString();
-    file.close();
-    throw Failure(
-        QStringLiteral("The exchange file %1 cannot be written: %2.").arg(exchange.path_, problem));
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  int error = 0;
+  while (left > 0) {
+    const ssize_t wrote = ::write(fd, p, static_cast<size_t>(std::min<qsizetype>(left, 1 << 30)));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    p += wrote;
+    left -= wrote;
   }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    throw Failure(QStringLiteral("The exchange file %1 cannot be written: %2.")
-                      .arg(exchange.path_, file.errorString()));
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    // The partial file goes with `exchange`.
+    throw Failure(QStringLiteral("the exchange file %1 could not be written: %2.")
+                      .arg(exchange.path_, SystemReason(error)));
   }
   return exchange;
 }
@@ -83,12 +108,15 @@ void ExchangeFile::remove() {
 }
 
 void RemoveLiveExchangeFiles() {
-  std::set<QString> live;
+  std::map<QString, int> live;
   {
     const std::lock_guard lock(liveMutex);
     live.swap(Live());
   }
-  for (const QString& path : live) QFile::remove(path);
+  for (const auto& [path, ticket] : live) {
+    QFile::remove(path);
+    ForgetPartialFile(ticket);
+  }
 }
 
 }  // namespace tabulon

@@ -5,11 +5,16 @@
 namespace tabulon {
 
 // The file through which the run text reaches the spreadsheet's text opening:
-// a new private file (mode 0600) with a unique name in the temporary folder,
+// a new private file (mode 0600) with a unique name in the temporary folder
+// (tabulon-exchange-PID-XXXXXX),
 // holding the text as UTF-8 without a byte order mark, followed by one CR LF.
 // The file is removed when the object goes (or earlier by remove()); every
 // live one is also listed process-wide so that RemoveLiveExchangeFiles() can
 // clear them when the program ends in the middle of a run.
+// The name of every exchange file begins with this prefix, followed by the
+// process id of the program that wrote it.
+inline constexpr char kExchangeFilePrefix[] = "tabulon-exchange-";
+
 class ExchangeFile {
  public:
   // Creates and writes the file. Throws Failure naming the file on error.

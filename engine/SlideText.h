@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace tabulon {
 
@@ -23,5 +24,23 @@ QString GetPowerPointText(const QString& path);
 // Replaces the chosen separator by the column mark (see SeparatorOptions; the
 // first option set decides, in the order 2, 3, 4, 7).
 QString MarkColumns(const QString& text, const SeparatorOptions& options);
+
+// What FitToSheet had to cut from one file's marked text.
+struct SheetFit {
+  std::uint64_t cellsCut = 0;     // cells cut at the longest text a cell holds
+  std::uint64_t linesCut = 0;     // lines cut at the last column
+  std::uint64_t rowsDropped = 0;  // rows with text past the last row
+  bool any() const { return cellsCut || linesCut || rowsDropped; }
+  // In plain words, naming the file: "DECK does not fit a sheet whole: ..."
+  QString describe(const QString& path) const;
+};
+
+// Makes marked text fit a sheet, so that the text opening takes all of it
+// instead of refusing the whole file: a cell longer than a cell may be is cut
+// at that length, a line past the last column is cut there, and rows past the
+// last row are left out. `row` is the sheet row (from 0) where the text
+// starts; on return it is the row after the text's last line. Lines end at
+// CR LF, CR or LF, cells at the column mark, as the text opening reads them.
+QString FitToSheet(const QString& marked, std::uint64_t& row, SheetFit& fit);
 
 }  // namespace tabulon

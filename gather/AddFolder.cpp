@@ -294,10 +294,12 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
 }
 
 // Opening a path without read or write access succeeds exactly when the
-// path resolves, which is what stat tells, in one call.
+// path resolves, which is what stat tells, in one call. Only a regular file
+// counts: a named pipe, a socket or a device would make the import wait for
+// bytes that never come.
 bool IsOpenableAt(int folderFd, const char* name) {
   struct stat st;
-  return fstatat(folderFd, name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+  return fstatat(folderFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // The paths of one entry's files, given the names its folder listing gave.

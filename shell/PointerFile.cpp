@@ -1,6 +1,7 @@
 #include "shell/PointerFile.h"
 
-#include <QFile>
+#include "engine/Failure.h"
+#include "engine/RegularFile.h"
 
 namespace tabulon {
 
@@ -23,9 +24,11 @@ QPoint CursorHotSpot(const QByteArray& header, QSize imageSize) {
 }
 
 QPoint ReadCursorHotSpot(const QString& file, QSize imageSize) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return {};
-  return CursorHotSpot(in.read(22), imageSize);
+  try {
+    return CursorHotSpot(ReadRegularFile(file, 1 << 20).left(22), imageSize);
+  } catch (const Failure&) {
+    return {};
+  }
 }
 
 }  // namespace tabulon

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -45,8 +46,14 @@ class ParseWatch {
 };
 
 QString ReadStyleSheet(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QFile file;
+  int fd = -1;
+  try {
+    fd = OpenRegularFile(path);
+  } catch (const Failure& failure) {
+    throw Failure(QStringLiteral("The skin cannot be read: %1").arg(failure.description()));
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     throw Failure(
         QStringLiteral("The skin \"%1\" cannot be read: %2").arg(path, file.errorString()));
   }

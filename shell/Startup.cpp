@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "assets/Artwork.h"
+#include "engine/LeftoverFiles.h"
 #include "engine/spreadsheet/IsInstalled.h"
 #include "gather/AddFolder.h"
 #include "gather/Gather.h"
@@ -74,6 +75,10 @@ bool Form_Load(Form1& form) {
 }
 
 int RunProgram(QApplication& app) {
+  // Files of an earlier run stopped by force go; this run's own go with it if
+  // it is stopped by a signal.
+  RemoveStalePartialFiles(PartialFileFolders());
+  RemovePartialFilesOnSignals();
   ConnectImportToDesktop();
   Form1 form;
   if (!Form_Load(form)) return 0;

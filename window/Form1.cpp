@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include "assets/Artwork.h"
 #include "engine/ExchangeFile.h"
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 #include "gather/Gather.h"
 #include "shell/ErrorReport.h"
 #include "shell/PointerFile.h"
@@ -71,6 +73,9 @@ class ProgressBar : public QProgressBar {
 };
 
 namespace {
+
+// A pointer image larger than this is no pointer file.
+constexpr std::int64_t kMaxPointerFileBytes = 4 << 20;
 
 // A push button with a picture above its caption; the caption wraps at
 // word boundaries to fit the button's width.
@@ -610,7 +615,15 @@ void Form1::PointerToHand() {
 }
 
 void Form1::LoadHandPointer(const QString& file) {
-  QImageReader reader(file);
+  // Read as a regular file only: a named pipe in its place fails at once.
+  QBuffer bytes;
+  try {
+    bytes.setData(ReadRegularFile(file, kMaxPointerFileBytes));
+  } catch (const Failure& failure) {
+    throw Failure(QStringLiteral("The pointer file cannot be read: %1").arg(failure.description()));
+  }
+  bytes.open(QIODevice::ReadOnly);
+  QImageReader reader(&bytes);
   const QImage image = reader.read();
   if (image.isNull()) {
     throw Failure(QStringLiteral("The pointer file \"%1\" cannot be read: %2")

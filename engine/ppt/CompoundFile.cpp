@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/ppt/ReadError.h"
@@ -119,8 +120,8 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
 
 Deck ReadCompoundFile(const QString& path) {
   const QString name = QFileInfo(path).absoluteFilePath();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QFile file;
+  if (!file.open(OpenRegularFile(name), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(name, file.errorString()));
   }
   try {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 #include "engine/presentation/Packages.h"
 #include "engine/presentation/Zip.h"
 
@@ -42,8 +43,10 @@ Kind Sniff(const char* head, std::size_t size) {
 Deck ReadPresentation(const QString& fileName) {
   // Failures name the file by its full path.
   const QString path = QFileInfo(fileName).absoluteFilePath();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Only a regular file is read: a named pipe or a device fails here at once
+  // instead of waiting for bytes that may never come.
+  QFile file;
+  if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(path, file.errorString()));
   }
   char head[8] = {};

@@ -2,9 +2,13 @@
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <QFile>
+#include <cstdio>
 
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 
 namespace tabulon::zip {
 
@@ -39,7 +43,9 @@ QString ProblemOf(zip_error_t* error) {
     case ZIP_ER_SEEK:
       return QStringLiteral("cannot be read: a read error occurred");
     default:
-      return QStringLiteral("is damaged: %1").arg(QString::fromUtf8(zip_error_strerror(error)));
+      // Plain words first; the library's own words only as the detail.
+      return QStringLiteral("is damaged or cut short (%1)")
+          .arg(QString::fromUtf8(zip_error_strerror(error)));
   }
 }
 
@@ -73,9 +79,17 @@ Archive::~Archive() {
 Archive Archive::openFile(const QString& path, const Limits& limits) {
   zip_error_t error;
   zip_error_init(&error);
-  const QByteArray local = QFile::encodeName(path);
-  zip_source_t* source = zip_source_file_create(local.constData(), 0, -1, &error);
+  // Opened as a regular file only, so that a named pipe fails at once.
+  const int fd = OpenRegularFile(path);
+  FILE* stream = ::fdopen(fd, "rb");
+  if (stream == nullptr) {
+    ::close(fd);
+    zip_error_fini(&error);
+    Throw(path, QStringLiteral("is too large to read."));
+  }
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
   if (source == nullptr) {
+    std::fclose(stream);
     const QString problem = ProblemOf(&error);
     zip_error_fini(&error);
     Throw(path, problem + QLatin1Char('.'));

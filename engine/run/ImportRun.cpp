@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/ExchangeFile.h"
 #include "engine/Failure.h"
@@ -96,20 +98,59 @@ QString ProcessingCaption(const QString& path) {
   return QStringLiteral("Processing: ") + GetFileName(path);
 }
 
+// Runs a step and tells whether it went through without a report.
+template <typename Work>
+bool Succeeded(Procedure& proc, int line, Work&& work) {
+  const int before = proc.reports();
+  proc.Step(line, std::forward<Work>(work));
+  return proc.reports() == before;
+}
+
+// Marks one file's text and makes it fit the sheet from `row` on; what had to
+// be cut is reported once, naming the file.
+QString MarkAndFit(Procedure& proc, int line, const QString& path, const QString& text,
+                   const SeparatorOptions& options, std::uint64_t& row) {
+  SheetFit fit;
+  QString fitted = FitToSheet(MarkColumns(text, options), row, fit);
+  if (fit.any()) proc.Step(line, [&] { throw Failure(fit.describe(path)); });
+  return fitted;
+}
+
+// Writes the exchange file; a failure names what was being passed on.
+void WriteExchange(std::optional<ExchangeFile>& exchange, const QString& text,
+                   const QString& what) {
+  try {
+    exchange.emplace(ExchangeFile::Write(text));
+  } catch (const Failure& failure) {
+    throw Failure(QStringLiteral("The text of %1 could not be passed on to the spreadsheet: %2")
+                      .arg(what, failure.description()));
+  }
+}
+
 // The spreadsheet steps that turn the exchange file into cells on the
-// clipboard of the reading instance.
-void OpenAndCopy(Procedure& proc, App& reading, const QString& exchangePath, int startLine) {
+// clipboard of the reading instance. True when the cells were copied: a step
+// that fails leaves nothing to paste, never the cells of another file. Without
+// an exchange file there is nothing to open, and nothing more is reported.
+bool OpenAndCopy(Procedure& proc, App& reading, const std::optional<ExchangeFile>& exchange,
+                 int startLine) {
+  if (!exchange) return false;
+  const QString exchangePath = exchange->path();
   proc.Assign(startLine, reading, [] { return ExcelApplication::Start(); });
+  if (!reading) return false;
   proc.Step(startLine + 2, [&] { Need(reading).SetDisplayAlerts(false); });
-  proc.Step(startLine + 4, [&] {
-    Need(reading).WorkbooksOpen(exchangePath, kCustomDelimiterFormat, QChar(kColumnMark));
-  });
-  proc.Step(startLine + 6, [&] { Need(reading).CopyUsedRange(); });
+  if (!Succeeded(proc, startLine + 4, [&] {
+        Need(reading).WorkbooksOpen(exchangePath, kCustomDelimiterFormat, QChar(kColumnMark));
+      })) {
+    return false;
+  }
+  return Succeeded(proc, startLine + 6, [&] { Need(reading).CopyUsedRange(); });
 }
 
 void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
   UserInterface& ui = host.ui();
-  QString runText;
+  // Each file's text with its path, so that what does not fit is reported
+  // under the file it came from.
+  std::vector<std::pair<QString, QString>> texts;
   int n = 0;
   proc.Assign(114, n, [&] { return host.entryCount(); });
   for (int i = 1; i <= n; ++i) {
@@ -121,23 +162,38 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
       host.setProgressText(ProcessingCaption(path));
       ui.processEvents();
     });
-    const QString text = TakeText(proc, 120, path, outcome);
-    proc.Step(122, [&] { runText += text; });
+    QString text = TakeText(proc, 120, path, outcome);
+    proc.Step(122, [&] { texts.emplace_back(path, std::move(text)); });
   }
-  proc.Assign(128, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
+  // One reading of the options marks every file's text alike.
+  QString runText;
+  SeparatorOptions options;
+  proc.Assign(128, options, [&] { return host.separatorOptions(); });
+  std::uint64_t row = 0;
+  for (auto& [path, text] : texts) {
+    runText += MarkAndFit(proc, 128, path, text, options, row);
+    text.clear();
+  }
 
   std::optional<ExchangeFile> exchange;
-  proc.Step(146, [&] { exchange.emplace(ExchangeFile::Write(runText)); });
+  proc.Step(146, [&] {
+    WriteExchange(exchange, runText,
+                  texts.size() == 1 ? texts.front().first : QStringLiteral("the files"));
+  });
 
   App reading;
-  OpenAndCopy(proc, reading, ExchangePath(exchange), 152);
-  App result;
-  proc.Assign(160, result, [] { return ExcelApplication::Start(); });
-  proc.Step(162, [&] { Need(result).WorkbooksAdd(); });
-  proc.Step(164, [&] { Need(result).PasteA1(); });
-  proc.Step(166, [&] { Need(result).SelectA1(); });
-  proc.Step(168, [&] { Need(result).SetVisible(true); });
-  proc.Step(170, [&] { Need(reading).Quit(); });
+  const bool copied = OpenAndCopy(proc, reading, exchange, 152);
+  // Without cells there is no workbook to hand over: an empty one would pass
+  // for a complete result.
+  if (copied) {
+    App result;
+    proc.Assign(160, result, [] { return ExcelApplication::Start(); });
+    proc.Step(162, [&] { Need(result).WorkbooksAdd(); });
+    proc.Step(164, [&] { Need(result).PasteA1(); });
+    proc.Step(166, [&] { Need(result).SelectA1(); });
+    proc.Step(168, [&] { Need(result).SetVisible(true); });
+  }
+  if (reading) proc.Step(170, [&] { Need(reading).Quit(); });
   proc.Step(176, [&] {
     RemoveFile(ui, ExchangePath(exchange));
     exchange.reset();
@@ -163,15 +219,20 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
     QString runText = TakeText(proc, 184, path, outcome);
-    proc.Assign(186, runText, [&] { return MarkColumns(runText, host.separatorOptions()); });
+    proc.Step(186, [&] {
+      std::uint64_t row = 0;
+      runText = MarkAndFit(proc, 186, path, runText, host.separatorOptions(), row);
+    });
 
     std::optional<ExchangeFile> exchange;
-    proc.Step(204, [&] { exchange.emplace(ExchangeFile::Write(runText)); });
+    proc.Step(204, [&] { WriteExchange(exchange, runText, path); });
 
     App reading;
-    OpenAndCopy(proc, reading, ExchangePath(exchange), 210);
-    proc.Step(218, [&] { Need(reading).Quit(); });
-    proc.Step(220, [&] { reading.reset(); });
+    const bool copied = OpenAndCopy(proc, reading, exchange, 210);
+    if (reading) {
+      proc.Step(218, [&] { Need(reading).Quit(); });
+      proc.Step(220, [&] { reading.reset(); });
+    }
 
     if (proc.Test(222, [] { return IsExcelRunning(); })) {
       proc.Assign(224, result, [] { return ExcelApplication::GetRunning(); });
@@ -191,8 +252,12 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
     proc.Step(238, [&] {
       if (!name.isEmpty()) Need(result).SetActiveSheetName(name);
     });
-    proc.Step(240, [&] { Need(result).PasteA1(); });
-    proc.Step(242, [&] { Need(result).SelectA1(); });
+    // Cells that this file did not produce are never pasted: its sheet stays
+    // empty rather than showing another file's text.
+    if (copied) {
+      proc.Step(240, [&] { Need(result).PasteA1(); });
+      proc.Step(242, [&] { Need(result).SelectA1(); });
+    }
     proc.Step(246, [&] {
       RemoveFile(ui, ExchangePath(exchange));
       exchange.reset();

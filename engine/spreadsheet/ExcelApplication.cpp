@@ -13,6 +13,8 @@
 #include <mutex>
 
 #include "engine/Failure.h"
+#include "engine/LeftoverFiles.h"
+#include "engine/RegularFile.h"
 
 namespace tabulon {
 
@@ -145,6 +147,32 @@ void EnsurePrivateFolder(const QString& path) {
     const int error = errno;
     throw Failure(QStringLiteral("The results folder \"%1\" could not be created: %2.")
                       .arg(path, ErrnoText(error)));
+  }
+}
+
+// Workbooks go only into a folder that is the user's own and that nobody else
+// may write to, checked where links lead: otherwise another user could read
+// them, or swap them for files of their own.
+void CheckPrivateFolder(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    const int error = errno;
+    throw Failure(
+        QStringLiteral("The results folder %1 cannot be used: %2.").arg(path, ErrnoText(error)));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    throw Failure(QStringLiteral("The results folder %1 cannot be used: it is %2, not a folder.")
+                      .arg(path, KindOfFile(st.st_mode)));
+  }
+  if (st.st_uid != ::geteuid()) {
+    throw Failure(QStringLiteral("The results folder %1 cannot be used: it belongs to another "
+                                 "user. Remove it or the link that leads there.")
+                      .arg(path));
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw Failure(QStringLiteral("The results folder %1 cannot be used: other users may write "
+                                 "to it. Make it writable by you alone (chmod go-w).")
+                      .arg(path));
   }
 }
 
@@ -473,11 +501,13 @@ void ExcelApplication::handOver() {
     return;
   }
   const QString folder = chosen.isEmpty() ? ResultsFolder() : QFileInfo(chosen).absolutePath();
-  QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.tabulon-workbook-XXXXXX"));
+  QByteArray pattern =
+      QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
+                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     const int error = errno;
-    throw Failure(QStringLiteral("The workbook could not be saved in the folder \"%1\": %2.")
+    throw Failure(QStringLiteral("The workbook could not be written in the folder %1: %2.")
                       .arg(folder, ErrnoText(error)));
   }
   if (!chosen.isEmpty()) {
@@ -487,6 +517,11 @@ void ExcelApplication::handOver() {
   }
   ::close(fd);
   const QString temp = QFile::decodeName(pattern);
+  // An interrupted program removes the unfinished workbook on its way out.
+  struct Partial {
+    int ticket;
+    ~Partial() { ForgetPartialFile(ticket); }
+  } partial{RememberPartialFile(temp)};
   QString saved;
   try {
     WriteWorkbookFile(workbooks_[activeWorkbook_], temp);
@@ -496,6 +531,15 @@ void ExcelApplication::handOver() {
         if (PublishExclusively(temp, name)) saved = name;
       }
     } else if (overwrite) {
+      // Only a file is replaced: a device, a pipe, a folder or a link named as
+      // the output stays what it is.
+      struct stat st {};
+      if (::lstat(QFile::encodeName(chosen).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throw Failure(QStringLiteral("The workbook was not saved: %1 is %2, not a file, and only "
+                                     "a file is replaced.")
+                          .arg(chosen, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
+                                                           : KindOfFile(st.st_mode)));
+      }
       if (::rename(pattern.constData(), QFile::encodeName(chosen).constData()) != 0) {
         const int error = errno;
         throw Failure(QStringLiteral("The workbook could not be saved as \"%1\": %2.")
@@ -576,6 +620,7 @@ QString ExcelApplication::ResultsFolder() {
   }
   const QString folder = QDir::cleanPath(base + QStringLiteral("/Tabulon/results"));
   EnsurePrivateFolder(folder);
+  CheckPrivateFolder(folder);
   return folder;
 }
 

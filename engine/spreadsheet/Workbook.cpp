@@ -1,17 +1,26 @@
 #include "engine/spreadsheet/Workbook.h"
 
+#include <errno.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Failure.h"
+#include "engine/RegularFile.h"
 
 namespace tabulon {
 
@@ -24,6 +33,45 @@ bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// While it lives, what the library prints on standard error is caught in
+// memory; it is passed on only when the write went well (a warning), since a
+// failure is described in plain words instead.
+class LibraryMessages {
+ public:
+  LibraryMessages() {
+    std::fflush(stderr);
+    capture_ = ::memfd_create("tabulon-library-messages", MFD_CLOEXEC);
+    if (capture_ < 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    if (saved_ < 0 || ::dup2(capture_, STDERR_FILENO) < 0) restore();
+  }
+  ~LibraryMessages() {
+    const bool passOn = std::uncaught_exceptions() == 0;
+    std::fflush(stderr);
+    if (saved_ >= 0) ::dup2(saved_, STDERR_FILENO);
+    if (passOn && capture_ >= 0) {
+      char buffer[4096];
+      ssize_t got;
+      ::lseek(capture_, 0, SEEK_SET);
+      while ((got = ::read(capture_, buffer, sizeof buffer)) > 0) {
+        if (::write(STDERR_FILENO, buffer, static_cast<size_t>(got)) != got) break;
+      }
+    }
+    restore();
+  }
+  LibraryMessages(const LibraryMessages&) = delete;
+  LibraryMessages& operator=(const LibraryMessages&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ >= 0) ::close(saved_);
+    if (capture_ >= 0) ::close(capture_);
+    saved_ = capture_ = -1;
+  }
+  int capture_ = -1;
+  int saved_ = -1;
+};
+
 // libxlsxwriter frees the workbook when it is closed; a failed write frees it
 // without writing.
 struct WorkbookHandle {
@@ -32,6 +80,37 @@ struct WorkbookHandle {
     if (book) lxw_workbook_free(book);
   }
 };
+
+// True when every sheet part of the written workbook ends as a sheet ends.
+bool SheetsComplete(const QByteArray& file, std::size_t sheets) {
+  int code = 0;
+  zip_t* archive = zip_open(file.constData(), ZIP_RDONLY, &code);
+  if (archive == nullptr) return false;
+  bool complete = true;
+  for (std::size_t i = 1; i <= sheets && complete; ++i) {
+    const std::string name = "xl/worksheets/sheet" + std::to_string(i) + ".xml";
+    zip_file_t* part = zip_fopen(archive, name.c_str(), 0);
+    if (part == nullptr) {
+      complete = false;
+      break;
+    }
+    std::string tail;
+    std::vector<char> buffer(1 << 16);
+    zip_int64_t got;
+    while ((got = zip_fread(part, buffer.data(), buffer.size())) > 0) {
+      tail.append(buffer.data(), static_cast<std::size_t>(got));
+      if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+    }
+    if (got < 0) complete = false;
+    zip_fclose(part);
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+    if (tail.size() < 12 || tail.compare(tail.size() - 12, 12, "</worksheet>") != 0) {
+      complete = false;
+    }
+  }
+  zip_discard(archive);
+  return complete;
+}
 
 }  // namespace
 
@@ -102,7 +181,11 @@ void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
 
 void WriteWorkbookFile(const Workbook& book, const QString& path) {
   const QByteArray file = QFile::encodeName(path);
-  const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+  // The library keeps the sheets in temporary files until it writes the
+  // workbook. They go beside the workbook, on the same disk: a disk that
+  // fills up then fails the workbook's own write, which is checked, instead
+  // of silently shortening a temporary file, which the library does not check.
+  const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
   std::uint64_t textSize = 0;
   for (const Sheet& sheet : book.sheets) {
     if (!sheet.cells.isEmpty()) textSize += sheet.cells.textSize();
@@ -111,14 +194,30 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   options.constant_memory = LXW_TRUE;  // rows are written in order, one at a time
   options.tmpdir = const_cast<char*>(tmpdir.constData());
   options.use_zip64 = textSize > (std::uint64_t{1} << 30) ? LXW_TRUE : LXW_FALSE;
+  // The library prints its own lines on standard error; the failure below
+  // says the same in plain words.
+  LibraryMessages messages;
   WorkbookHandle handle;
+  errno = 0;
   handle.book = workbook_new_opt(file.constData(), &options);
   if (!handle.book) {
-    throw Failure(QStringLiteral("The workbook \"%1\" could not be created.").arg(path));
+    const int error = errno;
+    throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                      .arg(path, error ? SystemReason(error) : QStringLiteral("Out of memory")));
   }
-  auto fail = [&](const QString& what, lxw_error error) {
-    throw Failure(QStringLiteral("The workbook \"%1\" could not be written: %2 (%3).")
-                      .arg(path, what, QString::fromUtf8(lxw_strerror(error))));
+  auto fail = [&](const QString& where, lxw_error error) {
+    const int system = errno;
+    const QString detail = QString::fromUtf8(lxw_strerror(error));
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) {
+      throw Failure(
+          QStringLiteral("The workbook %1 could not be written: Out of memory.").arg(path));
+    }
+    if (system != 0) {
+      throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                        .arg(path, SystemReason(system)));
+    }
+    throw Failure(
+        QStringLiteral("The workbook %1 could not be written (%2: %3).").arg(path, where, detail));
   };
   lxw_format* wrap = workbook_add_format(handle.book);
   format_set_text_wrap(wrap);
@@ -164,6 +263,7 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
                                          text.c_str(), lineBreak ? wrap : nullptr);
         }
         if (error != LXW_NO_ERROR) {
+          errno = 0;
           fail(QStringLiteral("sheet \"%1\", row %2, column %3")
                    .arg(sheet.name)
                    .arg(pendingRow + 1)
@@ -183,8 +283,17 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   }
   lxw_workbook* book_ = handle.book;
   handle.book = nullptr;
+  errno = 0;
   const lxw_error error = workbook_close(book_);
   if (error != LXW_NO_ERROR) fail(QStringLiteral("closing the file"), error);
+  // The library does not check the writes of its temporary files: a disk that
+  // filled up on the way shows as a sheet that does not end.
+  const int system = errno;
+  if (!SheetsComplete(file, book.sheets.size())) {
+    throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                      .arg(path, system ? SystemReason(system)
+                                        : QStringLiteral("the file came out incomplete")));
+  }
 }
 
 }  // namespace tabulon
