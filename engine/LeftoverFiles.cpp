@@ -60,7 +60,8 @@ int RememberPartialFile(const QString& path) {
   for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
     if (g_partialFiles[i].state.compare_exchange_strong(expected, 1)) {
-      std::memcpy(g_partialFiles[i].path, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+      std::memcpy(g_partialFiles[i].path, bytes.constData(),
+                  static_cast<std::size_t>(bytes.size()) + 1);
       g_partialFiles[i].state.store(2);
       return i;
     }

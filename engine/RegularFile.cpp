@@ -46,8 +46,8 @@ int OpenRegularFile(const QString& path) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const unsigned mode = st.st_mode;
     ::close(fd);
-    throw Failure(QStringLiteral("%1 cannot be read: it is %2, not a file.")
-                      .arg(path, KindOfFile(mode)));
+    throw Failure(
+        QStringLiteral("%1 cannot be read: it is %2, not a file.").arg(path, KindOfFile(mode)));
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

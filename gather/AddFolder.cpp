@@ -159,17 +159,15 @@ Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pa
     bool openable = false;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Opening a path without read or write access succeeds exactly when
-      // the path resolves, which is what stat tells.
+      // the path resolves, which is what stat tells. Only a regular file is
+      // taken: a named pipe, a socket or a device would never give a deck.
       struct stat st;
       const bool found = fstatat(fd, name, &st, 0) == 0;
       isFolder = found && S_ISDIR(st.st_mode);
-      openable = found && !isFolder;
+      openable = found && S_ISREG(st.st_mode);
     } else if (entry->d_type == DT_REG) {
       if (pattern && searchable < 0) searchable = faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
       openable = searchable > 0;
-    } else if (!isFolder && pattern) {
-      struct stat st;
-      openable = fstatat(fd, name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
     }
     const qsizetype length = qsizetype(strlen(name));
     if (isFolder) {

@@ -524,7 +524,15 @@ void ExcelApplication::handOver() {
   } partial{RememberPartialFile(temp)};
   QString saved;
   try {
-    WriteWorkbookFile(workbooks_[activeWorkbook_], temp);
+    try {
+      WriteWorkbookFile(workbooks_[activeWorkbook_], temp);
+    } catch (const Failure& failure) {
+      // The user knows the workbook by the name it was to get, not by the
+      // temporary one.
+      QString description = failure.description();
+      description.replace(temp, chosen.isEmpty() ? QStringLiteral("in %1").arg(folder) : chosen);
+      throw Failure(description);
+    }
     if (chosen.isEmpty()) {
       for (int n = 1; saved.isEmpty(); ++n) {
         const QString name = folder + QStringLiteral("/Book%1.xlsx").arg(n);

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -80,6 +82,23 @@ struct WorkbookHandle {
     if (book) lxw_workbook_free(book);
   }
 };
+
+// Why a written workbook came out incomplete: the error the library's last
+// write left, or else what the folder or the file size limit tells.
+QString IncompleteReason(int error, const QByteArray& folder) {
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO || error == EROFS) {
+    return SystemReason(error);
+  }
+  struct statvfs disk {};
+  if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0) {
+    return SystemReason(ENOSPC);
+  }
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    return SystemReason(EFBIG);
+  }
+  return QStringLiteral("the file came out incomplete");
+}
 
 // True when every sheet part of the written workbook ends as a sheet ends.
 bool SheetsComplete(const QByteArray& file, std::size_t sheets) {
@@ -291,8 +310,7 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   const int system = errno;
   if (!SheetsComplete(file, book.sheets.size())) {
     throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
-                      .arg(path, system ? SystemReason(system)
-                                        : QStringLiteral("the file came out incomplete")));
+                      .arg(path, IncompleteReason(system, tmpdir)));
   }
 }
 

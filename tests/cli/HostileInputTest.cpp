@@ -1,0 +1,268 @@
+// tabulon-import at the edges: text that does not fit a sheet, named pipes,
+// full disks, outputs that are not files, and signals in the middle of a run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "engine/SlideText.h"
+#include "engine/ZipFixture.h"
+#include "engine/spreadsheet/CellGrid.h"
+#include "support/WorkbookReader.h"
+
+namespace tabulon {
+namespace {
+
+struct Result {
+  int status = -1;
+  QString err;
+};
+
+// Runs tabulon-import; `fileSizeLimit` > 0 stands for a disk that is full
+// once a file reaches that size.
+Result Import(const QStringList& arguments, rlim_t fileSizeLimit = 0) {
+  QProcess process;
+  process.setChildProcessModifier([fileSizeLimit] {
+    if (fileSizeLimit == 0) return;
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList Leftovers(const QString& folder) {
+  return QDir(folder).entryList({"tabulon-exchange-*", ".tabulon-workbook-*"},
+                                QDir::Files | QDir::Hidden | QDir::System);
+}
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  QString Deck(const QString& name, const std::vector<std::string>& paragraphs) {
+    const QString path = dir_.filePath(name);
+    test::WriteZip(path, test::Pptx({test::TextBox(paragraphs)}));
+    return path;
+  }
+  QString Out(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(HostileInputTest, TextThatDoesNotFitIsCutWithOneReportAndNeverReplacedByAnotherFile) {
+  const QString good = Deck("good.pptx", {"good"});
+  const QString longDeck = Deck("long.pptx", {std::string(40000, 'x'), "tail"});
+  for (const bool perSheet : {true, false}) {
+    const QString out = Out(perSheet ? "per-sheet.xlsx" : "single.xlsx");
+    QStringList arguments{"-o", out, good, longDeck};
+    if (perSheet) arguments.prepend("--per-sheet");
+    const Result result = Import(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.count("Application Error"), 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(longDeck + " does not fit a sheet whole: 1 cell was cut at "
+                                               "32,767 characters"))
+        << result.err.toStdString();
+    const test::ReadWorkbook book = test::ReadXlsx(out);
+    const QString cut(32767, u'x');
+    if (perSheet) {
+      EXPECT_EQ(book.sheet("goodpptx").grid(), (std::vector<QStringList>{{"good"}}));
+      EXPECT_EQ(book.sheet("longpptx").grid(), (std::vector<QStringList>{{cut}, {"tail"}}));
+    } else {
+      EXPECT_EQ(book.sheets[0].grid(), (std::vector<QStringList>{{"good"}, {cut}, {"tail"}}));
+    }
+  }
+}
+
+TEST_F(HostileInputTest, ALinePastTheLastColumnIsCutThere) {
+  std::string wide;
+  for (int c = 0; c < 16390; ++c) wide += (c ? "," : "") + std::to_string(c);
+  const QString deck = Deck("wide.pptx", {wide, "next"});
+  const QString out = Out("wide.xlsx");
+  const Result result = Import({"--split", "comma", "-o", out, deck});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.contains("1 line was cut at column 16,384")) << result.err.toStdString();
+  const test::ReadSheet sheet = test::ReadXlsx(out).sheets[0];
+  EXPECT_EQ(sheet.rows[0].size(), 16384);
+  EXPECT_EQ(sheet.cell(0, 16383), "16383");
+  EXPECT_EQ(sheet.cell(1, 0), "next");
+}
+
+TEST(SheetFitTest, RowsPastTheLastRowAreLeftOutAndCountedOnlyWithText) {
+  const QString mark{QChar(kColumnMark)};
+  struct Case {
+    std::uint64_t startRow;
+    QString text;
+    QString kept;
+    std::uint64_t rowsDropped;
+  };
+  const std::vector<Case> cases = {
+      {0, "a\r\nb\r\n", "a\r\nb\r\n", 0},
+      {kMaxRows - 1, "a\r\nb\r\nc\r\n", "a\r\n", 2},
+      {kMaxRows - 1, QStringLiteral("a\r\n\r\n") + mark + "\r\n", "a\r\n", 0},
+      {kMaxRows, "x\ry\n", "", 2},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t row = c.startRow;
+    SheetFit fit;
+    EXPECT_EQ(FitToSheet(c.text, row, fit), c.kept) << c.text.toStdString();
+    EXPECT_EQ(fit.rowsDropped, c.rowsDropped) << c.text.toStdString();
+  }
+  // A character of two code units is never split by the cut.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  std::uint64_t row = 0;
+  SheetFit fit;
+  const QString cut = FitToSheet(QString(kMaxCellLength - 1, u'a') + emoji, row, fit);
+  EXPECT_EQ(cut, QString(kMaxCellLength - 1, u'a'));
+  EXPECT_EQ(fit.cellsCut, 1u);
+}
+
+TEST_F(HostileInputTest, NamedPipesFailAtOnceAndFolderWalksSkipThem) {
+  const QString pipe = dir_.filePath("folder/y.pptx");
+  QDir().mkpath(dir_.filePath("folder"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  Deck("folder/deck.pptx", {"deck text"});
+
+  const Result dump = Import({"--dump-text", pipe});
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_TRUE(dump.err.contains(pipe + " cannot be read: it is a named pipe, not a file."))
+      << dump.err.toStdString();
+
+  const Result named = Import({"-o", Out("named.xlsx"), pipe});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_TRUE(named.err.contains("named pipe"));
+
+  const QString out = Out("folder.xlsx");
+  const Result folder = Import({"-o", out, dir_.filePath("folder")});
+  EXPECT_EQ(folder.status, 0) << folder.err.toStdString();
+  EXPECT_EQ(test::ReadXlsx(out).sheets[0].grid(), (std::vector<QStringList>{{"deck text"}}));
+}
+
+TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) {
+  // Many short rows: the exchange file stays small, the sheet does not.
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back("r" + std::to_string(i));
+  const QString deck = Deck("rows.pptx", rows);
+  const QString out = Out("full.xlsx");
+  Result result = Import({"-o", out, deck}, 400 * 1024);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.contains("The workbook " + out + " could not be written: File too large."))
+      << result.err.toStdString();
+  EXPECT_FALSE(result.err.contains("[ERROR]")) << result.err.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(Leftovers(dir_.path()), QStringList());
+
+  // The temporary folder full: the exchange file cannot be written, and no
+  // empty workbook is handed over in place of the text.
+  result = Import({"-o", out, deck}, 16 * 1024);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.count("Application Error"), 1) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("The text of " + deck +
+                                  " could not be passed on to the spreadsheet: the exchange file"))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("File too large.")) << result.err.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(Leftovers(QDir::tempPath()), QStringList());
+}
+
+TEST_F(HostileInputTest, OnlyARegularFileIsReplacedAndTheOutputNeedsAName) {
+  const QString deck = Deck("deck.pptx", {"x"});
+  const QString pipe = Out("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = Out("folder");
+  QDir().mkpath(folder);
+  const QString link = Out("link.xlsx");
+  ASSERT_TRUE(QFile::link(Out("elsewhere.xlsx"), link));
+  for (const QString& target : {pipe, folder, link}) {
+    const Result result = Import({"--force", "-o", target, deck});
+    EXPECT_EQ(result.status, 1) << target.toStdString();
+    EXPECT_TRUE(result.err.contains("only a file is replaced")) << result.err.toStdString();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(Import({"-o", "", deck}).status, 2);
+}
+
+TEST_F(HostileInputTest, AResultsFolderOthersMayWriteToIsRefused) {
+  const QString deck = Deck("deck.pptx", {"x"});
+  const QString shared = Out("shared");
+  QDir().mkpath(shared);
+  QFile::setPermissions(shared, QFileDevice::Permissions(0x7777));
+  const QString results = qEnvironmentVariable("XDG_CACHE_HOME") + "/Tabulon/results";
+  QDir(results).removeRecursively();
+  QDir().mkpath(QFileInfo(results).absolutePath());
+  ASSERT_TRUE(QFile::link(shared, results));
+  const Result result = Import({deck});
+  QFile::remove(results);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.contains("The results folder " + results +
+                                  " cannot be used: other users may write to it"))
+      << result.err.toStdString();
+  EXPECT_TRUE(QDir(shared).isEmpty());
+}
+
+TEST_F(HostileInputTest, ASignalRemovesTheRunsFilesAndEndsWith128PlusTheSignal) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 300000; ++i) rows.push_back("row " + std::to_string(i) + " of text");
+  const QString deck = Deck("big.pptx", rows);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    QProcess process;
+    process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import",
+                  {"-o", Out("big.xlsx"), deck});
+    ASSERT_TRUE(process.waitForStarted());
+    // Wait until the run has files of its own on disk, then interrupt it.
+    QElapsedTimer clock;
+    clock.start();
+    while (Leftovers(QDir::tempPath()).isEmpty() && clock.elapsed() < 60000 &&
+           process.state() == QProcess::Running) {
+      QThread::msleep(2);
+    }
+    ASSERT_FALSE(Leftovers(QDir::tempPath()).isEmpty()) << "the run ended too soon";
+    ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signalNumber);
+    EXPECT_EQ(Leftovers(QDir::tempPath()), QStringList());
+    EXPECT_EQ(Leftovers(dir_.path()), QStringList());
+    EXPECT_FALSE(QFile::exists(Out("big.xlsx")));
+  }
+}
+
+TEST_F(HostileInputTest, AStartRemovesTheFilesOfProgramsThatNoLongerRun) {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const QString temp = QDir::tempPath();
+  const QStringList names = {
+      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(dead),        // stale: removed
+      QStringLiteral(".tabulon-workbook-%1-AbCdEf").arg(dead),       // stale: removed
+      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(getpid()),    // still running
+      QStringLiteral("tabulon-exchange-notapid-AbCdEf"),             // not named so
+      QStringLiteral("tabulon-exchange-%1").arg(dead),               // not named so
+  };
+  for (const QString& name : names) {
+    QFile file(temp + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const Result result = Import({"-o", Out("x.xlsx"), Deck("deck.pptx", {"x"})});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  for (int i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(QFile::exists(temp + "/" + names[i]), i >= 2) << names[i].toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
