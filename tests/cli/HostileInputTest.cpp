@@ -247,11 +247,11 @@ TEST_F(HostileInputTest, AStartRemovesTheFilesOfProgramsThatNoLongerRun) {
   waitpid(dead, nullptr, 0);
   const QString temp = QDir::tempPath();
   const QStringList names = {
-      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(dead),        // stale: removed
-      QStringLiteral(".tabulon-workbook-%1-AbCdEf").arg(dead),       // stale: removed
-      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(getpid()),    // still running
-      QStringLiteral("tabulon-exchange-notapid-AbCdEf"),             // not named so
-      QStringLiteral("tabulon-exchange-%1").arg(dead),               // not named so
+      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(dead),      // stale: removed
+      QStringLiteral(".tabulon-workbook-%1-AbCdEf").arg(dead),     // stale: removed
+      QStringLiteral("tabulon-exchange-%1-AbCdEf").arg(getpid()),  // still running
+      QStringLiteral("tabulon-exchange-notapid-AbCdEf"),           // not named so
+      QStringLiteral("tabulon-exchange-%1").arg(dead),             // not named so
   };
   for (const QString& name : names) {
     QFile file(temp + "/" + name);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,24 +76,92 @@ TEST_F(SettingsTest, EveryWriteIsOnDiskWhenItReturns) {
   EXPECT_TRUE(content.contains("Extension=doc"));
 }
 
-TEST_F(SettingsTest, DamagedOrForeignFilesReadAsDefaultsAndWritesKeepReadableValues) {
+TEST_F(SettingsTest, ADamagedFileIsMovedAsideOnceWithOneReportAndAFreshFileIsStarted) {
   static const char kBinary[] = "\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension";
   const QList<QByteArray> damaged = {
       QByteArray(kBinary, sizeof kBinary - 1),
       QByteArray("[Tabulon]\nLastFolder=/keep/me\n\xff\xfe\x80=\xc3\x28\n"),
-      QByteArray(100000, '['),
+      QByteArray("\xff\xfe[\0T\0a\0b\0]\0", 12),  // another encoding
+      QByteArray("[Tabulon]\nthis line has no equals sign\n"),
+      QByteArray(2 << 20, 'x'),
   };
+  const QString aside = path_ + ".damaged-" + QDate::currentDate().toString(Qt::ISODate);
   for (const QByteArray& bytes : damaged) {
+    QFile::remove(aside);
     WriteRaw(bytes);
-    EXPECT_NO_THROW(GetSetting(setting::kExtension));
+    try {
+      GetSetting(setting::kExtension);
+      FAIL() << "a damaged file is reported";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(failure.description().contains(path_));
+      EXPECT_TRUE(failure.description().contains(aside));
+    }
+    QFile moved(aside);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), bytes) << "the damaged bytes are kept as they were";
+    EXPECT_NO_THROW(EXPECT_EQ(GetSetting(setting::kExtension), "ppt*")) << "reported once";
     SaveSetting(setting::kExtension, "pptx");
     EXPECT_EQ(GetSetting(setting::kExtension), "pptx");
   }
-  // The readable value of the second file survived the write.
-  WriteRaw("[Tabulon]\nLastFolder=/keep/me\n\xff\xfe\x80=\xc3\x28\n");
+  // A link that leads round in a loop is moved aside as the link it is.
+  QFile::remove(path_);
+  QFile::remove(aside);
+  ASSERT_TRUE(QFile::link(path_, path_));
+  EXPECT_THROW(GetSetting(setting::kExtension), Failure);
+  EXPECT_TRUE(QFileInfo(aside).isSymLink());
+  QFile::remove(aside);
+}
+
+TEST_F(SettingsTest, OtherApplicationsSectionsKeysAndCommentsSurviveEveryWrite) {
+  const QByteArray foreign =
+      "; written by hand\n[Other]\nColour=\"dark, blue\"\nsize=12\n\n[Tabulon]\nExtension=doc\n"
+      "Unknown=@Variant(\\0\\0\\0\\x7f)\n";
+  WriteRaw(foreign);
+  SaveSetting(setting::kExtension, "pptx");
   SaveSetting(setting::kText1, ";");
-  EXPECT_EQ(GetSetting(setting::kLastFolder), "/keep/me");
+  QFile file(path_);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray after = file.readAll();
+  EXPECT_TRUE(after.startsWith(
+      "; written by hand\n[Other]\nColour=\"dark, blue\"\nsize=12\n\n[Tabulon]\nExtension=pptx\n"))
+      << after.toStdString();
+  EXPECT_TRUE(after.contains("Unknown=@Variant(\\0\\0\\0\\x7f)\n"));
+  EXPECT_EQ(GetSetting("Quillfen", "Other", "Colour", ""), "dark, blue");
   EXPECT_EQ(GetSetting(setting::kText1), ";");
+}
+
+TEST_F(SettingsTest, AFailedWriteIsNeverReadBackAndNoLockFileIsLeft) {
+  SaveSetting(setting::kExtension, "doc");
+  // A child whose files may not grow stands for a disk that is full.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8, 8};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    bool failed = false;
+    try {
+      SaveSetting(setting::kExtension, "a pattern far longer than eight bytes");
+    } catch (const Failure&) {
+      failed = true;
+    }
+    _exit(failed && GetSetting(setting::kExtension) == "doc" ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GetSetting(setting::kExtension), "doc");
+  EXPECT_EQ(
+      QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+      QStringList{"Quillfen.ini"});
+}
+
+TEST_F(SettingsTest, ANamedPipeInPlaceOfTheFileNeverBlocks) {
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+  EXPECT_EQ(GetSetting(setting::kExtension), "ppt*");
+  EXPECT_THROW(SaveSetting(setting::kExtension, "txt"), Failure);
+  QFile::remove(path_);
 }
 
 TEST_F(SettingsTest, AStoreThatCannotBeReadOrWrittenFailsTheWriteAndReadsDefaults) {
