@@ -1,5 +1,7 @@
 #include "engine/presentation/Packages.h"
 
+#include <string>
+
 #include "engine/Failure.h"
 
 namespace tabulon::presentation {
@@ -38,13 +40,26 @@ Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
   return shape;
 }
 
+// How much of a part is inflated at a time.
+constexpr std::size_t kInflateChunk = 1 << 20;
+
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler) {
+  // The whole part is inflated first, its limits checked as it grows, and
+  // then parsed in one piece: fed in chunks, the parser would scan a token
+  // that spans many chunks again with every chunk, in time that grows with
+  // the square of the token's length.
   zip::Archive::Reader reader = archive.open(part);
+  std::string document;
+  for (;;) {
+    const std::size_t have = document.size();
+    document.resize(have + kInflateChunk);
+    const std::size_t got = reader.read(document.data() + have, kInflateChunk);
+    document.resize(have + got);
+    if (got == 0) break;
+  }
   xml::ParseError error;
-  const bool ok = parser.parse(
-      [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); },
-      handler, error);
+  const bool ok = parser.parseWhole(document, handler, error);
   if (!ok) {
     archive.fail(QStringLiteral("is damaged: the part %1 is not readable XML (%2).")
                      .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),

@@ -1,5 +1,7 @@
 #include "engine/presentation/Xml.h"
 
+#include <limits>
+
 #include <expat.h>
 
 #include <cstring>
@@ -164,6 +166,26 @@ Parser::Parser() : impl_(new Impl) {}
 Parser::~Parser() {
   if (impl_->parser != nullptr) XML_ParserFree(impl_->parser);
   delete impl_;
+}
+
+bool Parser::parseWhole(std::string_view document, Handler& handler, ParseError& error) {
+  if (document.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    error.problem = "the part is too large";
+    return false;
+  }
+  impl_->reset(handler);
+  XML_Parser p = impl_->parser;
+  if (XML_Parse(p, document.data(), static_cast<int>(document.size()), XML_TRUE) != XML_STATUS_OK) {
+    if (impl_->exception) std::rethrow_exception(impl_->exception);
+    if (impl_->stopped) {
+      error.problem = impl_->problem;
+    } else {
+      error.problem = "line " + std::to_string(XML_GetCurrentLineNumber(p)) + ": " +
+                      XML_ErrorString(XML_GetErrorCode(p));
+    }
+    return false;
+  }
+  return true;
 }
 
 bool Parser::parse(const Source& source, Handler& handler, ParseError& error) {

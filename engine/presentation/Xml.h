@@ -82,6 +82,10 @@ class Parser {
   Parser& operator=(const Parser&) = delete;
 
   bool parse(const Source& source, Handler& handler, ParseError& error);
+  // Parses a whole document held in memory in one piece. The parser then never
+  // scans a token twice, so time grows with the size of the document only,
+  // however long a single token (a comment, a text run) is.
+  bool parseWhole(std::string_view document, Handler& handler, ParseError& error);
 
   // The namespace URI bound to `prefix` at the current point of the parse
   // (empty when unbound). Only valid inside a handler callback.
