@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
@@ -13,9 +14,16 @@ void BM_HugeToken(benchmark::State& state) {
   const std::size_t megabytes = static_cast<std::size_t>(state.range(0));
   QTemporaryDir dir;
   const QString path = dir.filePath("token.pptx");
-  const std::string comment = "<!--" + std::string(megabytes << 20, 'c') + "-->";
-  tabulon::test::WriteZip(path,
-                          tabulon::test::Pptx({comment + tabulon::test::TextBox({"after"})}));
+  // Letters that do not repeat in a pattern, so that the part compresses as a
+  // real one would and stays within the package's inflation ratio.
+  std::string comment = "<!--";
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < (megabytes << 20); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    comment += static_cast<char>('a' + (seed >> 24) % 26);
+  }
+  comment += "-->";
+  tabulon::test::WriteZip(path, tabulon::test::Pptx({comment + tabulon::test::TextBox({"after"})}));
   for (auto _ : state) {
     benchmark::DoNotOptimize(tabulon::GetPowerPointText(path));
   }
