@@ -218,7 +218,18 @@ int RunImport(const ImportOptions& options) {
       options.pattern.isEmpty() ? QStringLiteral("*.*") : FolderSearchPattern(options.pattern);
   for (const QString& path : options.paths) {
     if (IsFolder(path)) {
-      files << ExpandFolder(path, pattern, expansionUi);
+      const QStringList found = ExpandFolder(path, pattern, expansionUi);
+      // A folder that gives nothing is named, so an empty run says why.
+      if (found.isEmpty()) {
+        const bool readable = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
+        Print(stderr, readable ? QStringLiteral("tabulon-import: the folder %1 holds no file to "
+                                                "import\n")
+                                     .arg(path)
+                               : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
+                                                "permission denied\n")
+                                     .arg(path));
+      }
+      files << found;
     } else {
       files << path;
     }

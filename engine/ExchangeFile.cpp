@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/Failure.h"
 #include "engine/LeftoverFiles.h"
@@ -52,6 +53,7 @@ ExchangeFile ExchangeFile::Write(const QString& text) {
   QByteArray pattern =
       QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kExchangeFilePrefix) +
                         QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+  std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -60,6 +62,7 @@ ExchangeFile ExchangeFile::Write(const QString& text) {
   }
   ExchangeFile exchange(QFile::decodeName(pattern));
   Register(exchange.path_);
+  held.reset();
   QByteArray bytes = text.toUtf8();
   bytes.append("\r\n", 2);
   const char* p = bytes.constData();

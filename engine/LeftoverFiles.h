@@ -16,6 +16,19 @@ inline constexpr char kPartialWorkbookPrefix[] = ".tabulon-workbook-";
 int RememberPartialFile(const QString& path);
 void ForgetPartialFile(int ticket);
 
+// While it lives, SIGINT, SIGTERM and SIGHUP wait: a file created and then
+// recorded under it is never left between the two by an interruption.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  unsigned long long saved_[16];  // the previous signal mask
+};
+
 // From now on SIGINT, SIGTERM and SIGHUP remove every recorded file and end
 // the program with status 128 + the signal's number.
 void RemovePartialFilesOnSignals();

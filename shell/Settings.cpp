@@ -329,12 +329,14 @@ void Replace(const QString& target, const Store& store, const QString& key) {
                                  "%3.")
                       .arg(key, Native(target), SystemReason(error)));
   };
+  std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) fail(errno);
   struct Partial {
     int ticket;
     ~Partial() { ForgetPartialFile(ticket); }
   } partial{RememberPartialFile(QFile::decodeName(temp))};
+  held.reset();
   struct stat old {};
   mode_t mode = 0600;
   if (::stat(QFile::encodeName(target).constData(), &old) == 0) mode = old.st_mode & 07777;

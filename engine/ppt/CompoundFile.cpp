@@ -61,7 +61,8 @@ QString Describe(const QString& name, const ReadError& error) {
     case Problem::Damaged:
       break;
   }
-  return QStringLiteral("%1 is damaged: %2.").arg(name, error.detail);
+  // Plain words first; where the file went wrong only as the detail.
+  return QStringLiteral("%1 is damaged or cut short (%2).").arg(name, error.detail);
 }
 
 QByteArray ReadStream(const CompoundFile& file, int stream) {

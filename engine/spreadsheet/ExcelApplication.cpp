@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "engine/Failure.h"
 #include "engine/LeftoverFiles.h"
@@ -504,6 +505,7 @@ void ExcelApplication::handOver() {
   QByteArray pattern =
       QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
                         QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+  std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     const int error = errno;
@@ -522,6 +524,7 @@ void ExcelApplication::handOver() {
     int ticket;
     ~Partial() { ForgetPartialFile(ticket); }
   } partial{RememberPartialFile(temp)};
+  held.reset();
   QString saved;
   try {
     try {

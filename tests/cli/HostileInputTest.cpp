@@ -174,6 +174,16 @@ TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) 
   EXPECT_EQ(Leftovers(QDir::tempPath()), QStringList());
 }
 
+TEST_F(HostileInputTest, AFolderThatGivesNothingIsNamed) {
+  const QString empty = dir_.filePath("empty");
+  QDir().mkpath(empty);
+  const Result result = Import({"-o", Out("none.xlsx"), empty});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.contains("the folder " + empty + " holds no file to import"))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("No files added."));
+}
+
 TEST_F(HostileInputTest, OnlyARegularFileIsReplacedAndTheOutputNeedsAName) {
   const QString deck = Deck("deck.pptx", {"x"});
   const QString pipe = Out("pipe");

@@ -98,7 +98,8 @@ TEST(CompoundFile, FailureNamesTheFile) {
     tabulon::ppt::ReadCompoundBytes(bytes.left(2000), QStringLiteral("/home/u/Talk.ppt"), QDate());
     FAIL() << "no failure";
   } catch (const tabulon::Failure& failure) {
-    EXPECT_TRUE(failure.description().startsWith(QStringLiteral("/home/u/Talk.ppt is damaged: ")))
+    EXPECT_TRUE(failure.description().startsWith(
+        QStringLiteral("/home/u/Talk.ppt is damaged or cut short (")))
         << failure.description().toStdString();
   }
 }
