@@ -91,7 +91,10 @@ QString EscapedValue(const QString& text) {
         }
     }
   }
-  if (needsQuotes || out.startsWith(u' ') || out.endsWith(u' ')) out = u'"' + out + u'"';
+  // Spaces at either end would be trimmed on reading: quotes keep them.
+  if (needsQuotes || (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace()))) {
+    out = u'"' + out + u'"';
+  }
   return out;
 }
 

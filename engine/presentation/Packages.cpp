@@ -1,5 +1,6 @@
 #include "engine/presentation/Packages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Failure.h"
@@ -41,7 +42,7 @@ Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
 }
 
 // How much of a part is inflated at a time.
-constexpr std::size_t kInflateChunk = 1 << 20;
+constexpr std::size_t kInflateChunk = 64 << 10;
 
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler) {
@@ -51,13 +52,18 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
   // the square of the token's length.
   zip::Archive::Reader reader = archive.open(part);
   std::string document;
+  std::size_t have = 0;
   for (;;) {
-    const std::size_t have = document.size();
-    document.resize(have + kInflateChunk);
+    // Room doubles, so the part is copied a few times only; each read is one
+    // chunk, so the limits are checked as the part grows.
+    if (document.size() - have < kInflateChunk) {
+      document.resize(std::max(document.size() * 2, have + kInflateChunk));
+    }
     const std::size_t got = reader.read(document.data() + have, kInflateChunk);
-    document.resize(have + got);
     if (got == 0) break;
+    have += got;
   }
+  document.resize(have);
   xml::ParseError error;
   const bool ok = parser.parseWhole(document, handler, error);
   if (!ok) {

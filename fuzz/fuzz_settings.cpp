@@ -1,0 +1,44 @@
+// The settings file as anyone may have left it: reading never fails except by
+// moving a damaged file aside, and a value stored is read back exactly, with
+// every other line of a valid file kept.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/Failure.h"
+#include "shell/Settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static QTemporaryDir* home = [] {
+    auto* dir = new QTemporaryDir;
+    qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+    return dir;
+  }();
+  const QString path = tabulon::SettingsFilePath(QStringLiteral("Quillfen"));
+  QDir(QFileInfo(path).absolutePath()).removeRecursively();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) std::abort();
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+  }
+  try {
+    tabulon::GetSetting(tabulon::setting::kExtension);
+  } catch (const tabulon::Failure&) {
+    return 0;  // damaged: moved aside
+  }
+  // The value is the input itself, as text: whatever it holds comes back.
+  const QString value =
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
+          .left(200);
+  try {
+    tabulon::SaveSetting(tabulon::setting::kText1, value);
+  } catch (const tabulon::Failure&) {
+    std::abort();  // a readable file must take a write
+  }
+  if (tabulon::GetSetting(tabulon::setting::kText1) != value) std::abort();
+  (void)home;
+  return 0;
+}
