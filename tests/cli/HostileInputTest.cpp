@@ -17,6 +17,7 @@
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/CellGrid.h"
+#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {
@@ -37,7 +38,7 @@ Result Import(const QStringList& arguments, rlim_t fileSizeLimit = 0) {
     const rlimit limit{fileSizeLimit, fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
-  process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+  process.start(test::BinDir() + "/tabulon-import", arguments);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
@@ -229,8 +230,7 @@ TEST_F(HostileInputTest, ASignalRemovesTheRunsFilesAndEndsWith128PlusTheSignal) 
   const QString deck = Deck("big.pptx", rows);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     QProcess process;
-    process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import",
-                  {"-o", Out("big.xlsx"), deck});
+    process.start(test::BinDir() + "/tabulon-import", {"-o", Out("big.xlsx"), deck});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until the run has files of its own on disk, then interrupt it.
     QElapsedTimer clock;
