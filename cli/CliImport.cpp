@@ -14,6 +14,7 @@
 #include "engine/RegularFile.h"
 #include "engine/run/ImportRun.h"
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
 
 namespace tabulon::cli {
@@ -125,14 +126,20 @@ QString UsageText() {
       "  --pattern EXT         expand folders to files matching *.EXT (e.g. ppt*)\n"
       "                        (default: every file)\n"
       "  -o, --output FILE     write the workbook to FILE (.xlsx); without it the\n"
-      "                        workbook is saved in the results folder and opened\n"
+      "                        workbook is saved in the results folder,\n"
+      "                        ~/.cache/Tabulon/results ($XDG_CACHE_HOME), which\n"
+      "                        you may empty at any time\n"
       "  --force               overwrite FILE if it exists\n"
+      "  --open                open the workbook with the desktop's program for .xlsx\n"
+      "                        files (LibreOffice Calc opens it as a new, untitled\n"
+      "                        document); without it nothing is opened\n"
       "  --dump-text FILE      print the text taken from one presentation\n"
       "  -h, --help            show this help\n"
       "  --version             show the version\n"
       "\n"
       "Exit status: 0 every file was read, 1 some file could not be read (the\n"
-      "workbook is still written), 2 usage error.\n");
+      "workbook is still written) or, with --open, no program opened the\n"
+      "workbook, 2 usage error.\n");
 }
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
@@ -162,6 +169,8 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
       options.perSheet = true;
     } else if (arg == QLatin1String("--force")) {
       options.force = true;
+    } else if (arg == QLatin1String("--open")) {
+      options.open = true;
     } else if (arg == QLatin1String("--split")) {
       if (!value(options.split)) return usageError(QStringLiteral("--split needs a mode"));
       if (!ValidSplit(options.split)) {
@@ -236,18 +245,33 @@ int RunImport(const ImportOptions& options) {
   }
 
   CliHost host(files, options);
+  // --open hands the workbook over as the window does; a failure is told on
+  // standard error and fails the command, and the workbook stays.
+  bool openFailed = false;
+  auto open = [&](const QString& saved) {
+    if (!options.open) return;
+    const QString failure = HandOverWorkbookAndWait(saved);
+    if (failure.isEmpty()) return;
+    Print(stderr, failure + QLatin1Char('\n'));
+    openFailed = true;
+  };
   if (options.output.isEmpty()) {
-    ExcelApplication::SetOpener([](const QString& saved) {
+    ExcelApplication::SetOpener([&](const QString& saved) {
       Print(stdout, QStringLiteral("Workbook: %1\n").arg(saved));
+      open(saved);
       return true;
     });
   } else {
     ExcelApplication::SetHandOverPath(options.output, options.force);
   }
   const ImportOutcome outcome = PushButton2_Click(host);
-  // Nothing to import, a file that could not be read, or a workbook that could
-  // not be written: the caller must not take the result as complete.
-  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0) {
+  if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
+      QFileInfo::exists(options.output)) {
+    open(options.output);
+  }
+  // Nothing to import, a file that could not be read, a workbook that could
+  // not be written or opened: the caller must not take the result as complete.
+  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0 || openFailed) {
     return kExitSomeFilesUnread;
   }
   return kExitOk;

@@ -12,6 +12,7 @@ struct ImportOptions {
   QString split = QStringLiteral("none");  // none, space, comma, tab, or text=TEXT
   QString output;                          // empty: hand the workbook over as the window does
   bool force = false;                      // overwrite `output`
+  bool open = false;                       // open the workbook as the window does
 };
 
 // Exit statuses.

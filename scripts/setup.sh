@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   # looking at the window and the workbooks as a user would; the legacy
   # sample deck is converted by LibreOffice at build time
   xvfb xauth x11-apps imagemagick libreoffice-calc libreoffice-impress poppler-utils
+  # finding the spreadsheet program's window in the tests
+  xdotool
   # running tests as an unprivileged user
   util-linux passwd
 )

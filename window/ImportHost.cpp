@@ -1,14 +1,13 @@
 #include "window/ImportHost.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include "engine/Failure.h"
 #include "engine/run/ImportRun.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "window/Form1.h"
+#include "window/HandOverMessage.h"
 
 namespace tabulon {
 
@@ -56,8 +55,12 @@ void ConnectImportToDesktop() {
       QGuiApplication::clipboard()->setText(cells->tabSeparatedText());
     }
   });
-  ExcelApplication::SetOpener(
-      [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+  // The run goes on at once; a program that cannot open the workbook is
+  // reported when it has ended.
+  ExcelApplication::SetOpener([](const QString& path) {
+    OpenHandedOverWorkbook(path);
+    return true;
+  });
 }
 
 void RunImport(Form1& form) {

@@ -1,0 +1,127 @@
+// The end of an import as a person sees it when the desktop cannot open the
+// workbook: the real window, the real opener process (a fake xdg-open that
+// fails), and the message that names the saved file.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "engine/ZipFixture.h"
+#include "engine/spreadsheet/ExcelApplication.h"
+#include "shell/Startup.h"
+#include "window/Dialogs.h"
+#include "window/Form1.h"
+#include "window/ImportHost.h"
+
+namespace tabulon {
+
+class HandOverWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<Form1> form_;
+
+  QString Path(const QString& relative) const { return dir_.filePath(relative); }
+  void Write(const QString& relative, const QByteArray& text, bool executable = false) {
+    const QString path = Path(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    if (executable) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // What the fake xdg-open was asked to open, in order.
+  QStringList Opened() const {
+    QFile file(Path("opened"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+  static QMessageBox* ShownMessage() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box && box->objectName() == QLatin1String("HandOverFailure") && box->isVisible()) {
+        return box;
+      }
+    }
+    return nullptr;
+  }
+
+ private slots:
+  void initTestCase() {
+    // A desktop whose program for .xlsx is some spreadsheet program, reached
+    // through xdg-open, which fails as it does when nothing can open the file;
+    // it writes down what it was asked to open.
+    Write("bin/sheets", "#!/bin/sh\nexit 0\n", true);
+    Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + Path("opened").toUtf8() + "\"\nexit 3\n",
+          true);
+    Write("data/applications/sheets.desktop",
+          "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sheets %f\n");
+    Write("config/mimeapps.list",
+          "[Default Applications]\n"
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
+    qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", Path("none").toUtf8());
+    qputenv("XDG_DATA_HOME", Path("data").toUtf8());
+    qputenv("XDG_DATA_DIRS", Path("none").toUtf8());
+    qputenv("XDG_CACHE_HOME", Path("cache").toUtf8());
+    qputenv("PATH", Path("bin").toUtf8() + ":/usr/bin:/bin");
+    // No session bus: the folder is shown through the desktop's opener.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    Dialogs::setScripted(true);
+    ExcelApplication::SetHandOverPath(QString());
+    ConnectImportToDesktop();
+  }
+  void cleanupTestCase() {
+    form_.reset();
+    ExcelApplication::QuitAll();
+  }
+
+  void aFailingOpenerIsToldWithTheSavedFile() {
+    form_ = std::make_unique<Form1>();
+    QVERIFY(Form_Load(*form_));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    const QString deck = Path("decks/deck.pptx");
+    QDir().mkpath(Path("decks"));
+    test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
+    form_->AddPath(deck);
+    QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("PushButton2")),
+                      Qt::LeftButton);
+    // The run ends at once; the message follows when the opener has ended.
+    QCOMPARE(form_->progressText(), QStringLiteral("Progress Bar"));
+    QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
+    QMessageBox* box = ShownMessage();
+
+    const QString saved = Path("cache/Tabulon/results/Book1.xlsx");
+    QVERIFY(QFileInfo(saved).isFile());
+    QCOMPARE(box->text(), QStringLiteral("The workbook was saved as \"%1\", but no program "
+                                         "opened it.\n\n\"xdg-open\" found no program for "
+                                         ".xlsx files (status 3).")
+                              .arg(saved));
+    QCOMPARE(box->windowTitle(), form_->dialogs().applicationTitle());
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    // Not the error report, and nothing else was shown.
+    QCOMPARE(Dialogs::takeShown().size(), 0);
+
+    // "Show Folder" opens the results folder; the workbook stays.
+    auto* show = box->findChild<QPushButton*>(QStringLiteral("ShowFolder"));
+    QVERIFY(show);
+    QCOMPARE(show->text(), QStringLiteral("Show Folder"));
+    QTest::mouseClick(show, Qt::LeftButton);
+    QTRY_VERIFY(ShownMessage() == nullptr);
+    const QString folder = QFileInfo(saved).absolutePath();
+    QTRY_VERIFY_WITH_TIMEOUT(Opened().size() == 2, 10000);
+    QCOMPARE(Opened(), (QStringList{saved, folder}));
+    QVERIFY(QFileInfo(saved).isFile());
+  }
+};
+
+}  // namespace tabulon
+
+QTEST_MAIN(tabulon::HandOverWindowTest)
+#include "HandOverWindowTest.moc"
