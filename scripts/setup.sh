@@ -29,6 +29,8 @@ TEST_PACKAGES=(
   xvfb xauth x11-apps imagemagick libreoffice-calc libreoffice-impress poppler-utils
   # finding the spreadsheet program's window in the tests
   xdotool
+  # a small window manager and its font, for screenshots with window titles
+  twm xfonts-base
   # running tests as an unprivileged user
   util-linux passwd
 )

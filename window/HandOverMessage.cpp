@@ -63,16 +63,15 @@ void ShowInFolder(const QString& path) {
     return;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"),
+      QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-  auto* watcher =
-      new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), qApp);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
-                   [watcher, path] {
-                     if (watcher->isError()) OpenFolder(path);
-                     watcher->deleteLater();
-                   });
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), qApp);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [watcher, path] {
+    if (watcher->isError()) OpenFolder(path);
+    watcher->deleteLater();
+  });
 }
 
 }  // namespace tabulon

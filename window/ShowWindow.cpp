@@ -6,6 +6,7 @@
 
 #include "shell/Startup.h"
 #include "window/Form1.h"
+#include "window/ImportHost.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     args = args.mid(3);
   }
   tabulon::availabilityCheck = [](tabulon::UserInterface&) { return true; };
+  tabulon::ConnectImportToDesktop();
   tabulon::Form1 form;
   if (!tabulon::Form_Load(form)) return 1;
   for (const QString& path : args) form.AddPath(path);

@@ -253,8 +253,8 @@ QString DefaultDesktopEntry(const QString& mimeType) {
   prefixes << QString();
   for (const QString& folder : listFolders) {
     for (const QString& prefix : prefixes) {
-      const QString id =
-          FirstInstalled(folder + u'/' + prefix + QStringLiteral("mimeapps.list"), defaults, mimeType);
+      const QString id = FirstInstalled(folder + u'/' + prefix + QStringLiteral("mimeapps.list"),
+                                        defaults, mimeType);
       if (!id.isEmpty()) return id;
     }
   }
@@ -418,8 +418,8 @@ QString HandOverFailureText(const QString& path, const QString& problem) {
 void HandOverWorkbook(const QString& path, HandOverEnded ended) {
   const std::optional<HandOverCommand> command = HandOverCommandFor(path);
   if (!command) {
-    ended(HandOverFailureText(path,
-                              QStringLiteral("This desktop has no program for .xlsx files.")));
+    ended(
+        HandOverFailureText(path, QStringLiteral("This desktop has no program for .xlsx files.")));
     return;
   }
   LaunchEnded launchEnded = [path, ended](const QString& problem) {

@@ -95,14 +95,14 @@ class HandOverTest : public ::testing::Test {
   // What xdg-mime answers in the same environment.
   static QString XdgMimeDefault() {
     QProcess process;
-    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                                kXlsx});
+    process.start(QStringLiteral("xdg-mime"),
+                  {QStringLiteral("query"), QStringLiteral("default"), kXlsx});
     EXPECT_TRUE(process.waitForFinished(30000));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
   }
 
   static constexpr const char* kVariables[] = {
-      "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",  "XDG_DATA_DIRS",
+      "XDG_CONFIG_HOME",     "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
       "XDG_CURRENT_DESKTOP", "XDG_MENU_PREFIX", "PATH"};
   std::map<const char*, QByteArray> saved_;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -205,8 +205,8 @@ TEST(ExecArgumentsTest, UnquotesAndPlacesTheFiles) {
   };
   const std::vector<Case> cases = {
       {"libreoffice --calc %U", {"libreoffice", "--calc", "-n", "/r/Book 1.xlsx"}},
-      {"\"/opt/My Office/soffice\" --calc %F --x", {"/opt/My Office/soffice", "--calc", "-n",
-                                                    "/r/Book 1.xlsx", "--x"}},
+      {"\"/opt/My Office/soffice\" --calc %F --x",
+       {"/opt/My Office/soffice", "--calc", "-n", "/r/Book 1.xlsx", "--x"}},
       {"soffice --calc", {"soffice", "--calc", "-n", "/r/Book 1.xlsx"}},
       {"soffice %i %c %k --calc %u %f", {"soffice", "--calc", "-n", "/r/Book 1.xlsx"}},
       {"run 100%% \"say \\\"%U\\\"\"", {"run", "100%", "say \"%U\"", "-n", "/r/Book 1.xlsx"}},
@@ -238,8 +238,8 @@ TEST_F(HandOverTest, CalcOpensTheWorkbookAsANewDocument) {
   Program("calc", "exit 0");
   Write("usr/applications/libreoffice-calc.desktop",
         "[Desktop Entry]\nExec=calc --calc %U\n[Desktop Action New]\nExec=calc --new\n");
-  Write("config/mimeapps.list", "[Default Applications]\n" + kXlsx.toUtf8() +
-                                    "=libreoffice-calc.desktop;\n");
+  Write("config/mimeapps.list",
+        "[Default Applications]\n" + kXlsx.toUtf8() + "=libreoffice-calc.desktop;\n");
   QList<HandOverCommand> launched;
   SetHandOverLauncher([&](const HandOverCommand& command, LaunchEnded ended) {
     launched << command;
@@ -305,7 +305,8 @@ TEST_F(HandOverTest, TheOpenersEndIsWatched) {
     if (c.problem.isEmpty()) {
       EXPECT_EQ(failure, QString());
     } else if (c.problem.endsWith(u' ')) {  // the system's own words follow
-      EXPECT_TRUE(failure.startsWith(HandOverFailureText(workbook, c.problem))) << failure.toStdString();
+      EXPECT_TRUE(failure.startsWith(HandOverFailureText(workbook, c.problem)))
+          << failure.toStdString();
     } else {
       EXPECT_EQ(failure, HandOverFailureText(workbook, c.problem));
     }

@@ -24,7 +24,7 @@ ours() {
     [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
     parent=$(awk '{print $4}' "/proc/$pid/stat" 2>/dev/null)
     [ "$parent" = "$$" ] || [ "$parent" = "$BASHPID" ] && continue
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "TABULON_CALC_HAND_OVER_TEST=$work"; then
+    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "TABULON_CALC_HAND_OVER_TEST=$work"; then
       echo "$pid"
     fi
   done
