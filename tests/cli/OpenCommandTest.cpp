@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/TestPaths.h"
 
 namespace tabulon {
 namespace {
@@ -64,13 +65,15 @@ class OpenCommandTest : public ::testing::Test {
     env.insert("PATH", Path("bin") + ":/usr/bin:/bin");
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("TABULON_BIN_DIR") + "/tabulon-import", arguments);
+    process.start(test::BinDir() + "/tabulon-import", arguments);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
   }
-  QString Saved(int n) const { return Path(QStringLiteral("cache/Tabulon/results/Book%1.xlsx").arg(n)); }
+  QString Saved(int n) const {
+    return Path(QStringLiteral("cache/Tabulon/results/Book%1.xlsx").arg(n));
+  }
 
   QTemporaryDir dir_;
   QString deck_;
