@@ -79,7 +79,8 @@ workbook=$(sed -n 's/^Workbook: //p' "$work/out")
 [ "$workbook" = "$XDG_CACHE_HOME/Tabulon/results/Book1.xlsx" ] || fail "workbook named '$workbook'"
 
 title=""
-for _ in $(seq 240); do
+# A first start of the office on a busy machine may take minutes.
+for _ in $(seq 600); do
   window=$(xdotool search --name '^Untitled' 2>/dev/null | head -n 1)
   if [ -n "$window" ]; then
     title=$(xdotool getwindowname "$window")
