@@ -173,7 +173,7 @@ Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pa
     if (isFolder) {
       if (!wantSubfolders) continue;
       // A name the walk cannot hold as text is left out, as unsafe.
-      if (length >= kMaxNameBytes || HasUnsafeChars(QByteArray::fromRawData(name, length))) {
+      if (length > kMaxNameBytes || HasUnsafeChars(QByteArray::fromRawData(name, length))) {
         result.subfolders.append(QString());
       } else {
         result.subfolders.append(QString::fromUtf8(name, length));

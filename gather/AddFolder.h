@@ -12,7 +12,8 @@ namespace tabulon {
 
 // Limits of the folder walk: a folder path (with its trailing separator) is
 // opened only when it is shorter than kMaxFolderPathBytes, and a subfolder is
-// kept only when its name is shorter than kMaxNameBytes (both in UTF-8 bytes).
+// kept only when its name is at most kMaxNameBytes long, the longest name the
+// system allows (both in UTF-8 bytes).
 inline constexpr qsizetype kMaxFolderPathBytes = 4096;
 inline constexpr qsizetype kMaxNameBytes = 255;
 

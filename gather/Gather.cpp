@@ -1,6 +1,8 @@
 #include "gather/Gather.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -21,6 +23,10 @@ const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
 const QString kFolderTitle = QStringLiteral("Please select folder:");
+// Every presentation the readers take; the dialog matches the patterns
+// regardless of letter case.
+const QString kPresentationFilter = QStringLiteral(
+    "PowerPoint Files (*.ppt *.pptx *.pptm *.pps *.ppsx *.ppsm *.pot *.potx *.potm *.odp)");
 const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
@@ -48,6 +54,20 @@ QStringList LocalPaths(const QMimeData* data) {
   return paths;
 }
 
+// Where the folder browser opens: the last folder chosen, or the home
+// folder when none is stored or it is gone.
+QString BrowserStartFolder() {
+  const QString last = GetSetting(setting::kLastFolder);
+  return IsFolder(last) ? last : QDir::homePath();
+}
+
+// Whether a dropped path is still there (a link counts, even one that leads
+// nowhere).
+bool StillThere(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
 }  // namespace
 
 void SetFolderShower(FolderShower shower) {
@@ -58,9 +78,8 @@ void PushButton1_Click(Form1& form) {
   Procedure procedure(form.dialogs(), QLatin1String(procedure_text::kAddFiles));
   QStringList chosen;
   procedure.Assign(100, chosen, [&] {
-    return form.dialogs().getOpenFileNames(
-        kAddFilesTitle,
-        {QStringLiteral("PowerPoint Files (*.ppt*)"), QStringLiteral("All Files (*)")});
+    return form.dialogs().getOpenFileNames(kAddFilesTitle,
+                                           {kPresentationFilter, QStringLiteral("All Files (*)")});
   });
   if (!procedure.Test(102, [&] { return !chosen.isEmpty(); })) return;
   if (procedure.Test(104, [&] { return chosen.size() == 1; })) {
@@ -86,7 +105,7 @@ void PushButton4_Click(Form1& form) {
   procedure.Step(104, [&] { SaveSetting(setting::kExtension, extension); });
   QString folder;
   procedure.Assign(106, folder, [&] {
-    return dialogs.getExistingDirectory(kFolderTitle, GetSetting(setting::kLastFolder));
+    return dialogs.getExistingDirectory(kFolderTitle, BrowserStartFolder());
   });
   if (!procedure.Test(108, [&] { return !folder.isEmpty(); })) return;
   procedure.Step(333, [&] { SaveSetting(setting::kLastFolder, folder); });
@@ -135,8 +154,12 @@ bool ListView1_OLEDragOver(const QMimeData* data) {
 
 void ListView1_OLEDragDrop(Form1& form, const QMimeData* data) {
   for (const QString& path : LocalPaths(data)) {
+    // The window answers between dropped paths, so that closing it ends a
+    // long drop at once.
+    form.dialogs().processEvents();
     if (!IsFolder(path)) {
-      form.AddPath(path);
+      // A path that vanished between drag and drop is skipped.
+      if (StillThere(path)) form.AddPath(path);
       continue;
     }
     ExpandFolder(path, QStringLiteral("*.*"), form.dialogs(),

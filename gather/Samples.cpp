@@ -69,7 +69,12 @@ QString SampleListText(const QString& programFolder) {
   const QString folder = SamplesFolder(programFolder);
   QStringList paths;
   for (const QString& name : GetFilesInFolder(folder, QStringLiteral("*.*"))) {
-    paths.append(folder + u'/' + name);
+    QString path = folder + u'/' + name;
+    // A bar within a path is written twice, so that it is not taken for the
+    // bar between two paths. Every recorded path begins with "/", so a bar
+    // between paths is never followed by another.
+    path.replace(kListSeparator, QStringLiteral("||"));
+    paths.append(path);
   }
   return paths.join(kListSeparator);
 }
@@ -83,7 +88,18 @@ QStringList RecordedSamples(UserInterface* ui) {
   const QString text =
       UnscrambleText(GetSetting(setting::kSnapshot), QLatin1String(kScrambleKey), ui);
   if (text.isEmpty()) return {};
-  return text.split(kListSeparator);
+  QStringList paths(1);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != kListSeparator) {
+      paths.last().append(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == kListSeparator) {
+      paths.last().append(kListSeparator);
+      ++i;
+    } else {
+      paths.append(QString());
+    }
+  }
+  return paths;
 }
 
 }  // namespace tabulon

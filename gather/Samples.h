@@ -25,14 +25,16 @@ QString UnscrambleText(const QString& text, const QString& key, UserInterface* u
 QString SamplesFolder(const QString& programFolder);
 
 // The full path of every file in the samples folder, in listing order,
-// joined with "|"; empty when there is none.
+// joined with "|"; a "|" within a path is written "||". Empty when there is
+// none.
 QString SampleListText(const QString& programFolder);
 
 // Stores the scrambled sample list under "Snapshot". Throws Failure when the
 // setting cannot be written.
 void BuildSampleList(const QString& programFolder);
 
-// The recorded sample paths: "Snapshot" unscrambled and split at "|".
+// The recorded sample paths: "Snapshot" unscrambled and split at each single
+// "|"; "||" stands for a "|" within a path.
 QStringList RecordedSamples(UserInterface* ui = nullptr);
 
 }  // namespace tabulon

@@ -93,7 +93,7 @@ void ApplySkin(Form1& form) {
   const QString path = SkinFilePath();
   if (!SkinFileExists(path)) return;
 
-  form.setPlainBackground(QGuiApplication::palette().color(QPalette::Button));
+  form.setPlainColours(QPalette::Button);
 
   const QString sheet = ReadStyleSheet(path);
   bool failed = false;

@@ -46,9 +46,10 @@ QString AppTitleFor(const QString& productName) {
 }
 
 void SetAppTitle(Form1& form, const QString& productName) {
-  const QString title = AppTitleFor(productName);
-  form.dialogs().setApplicationTitle(title);
-  QGuiApplication::setApplicationDisplayName(title);
+  // Only the boxes that name no title of their own take it. It is not Qt's
+  // application display name: Qt would append that name to every window
+  // title on the desktop, "Application Error" included.
+  form.dialogs().setApplicationTitle(AppTitleFor(productName));
 }
 
 bool Form_Load(Form1& form) {
@@ -72,6 +73,14 @@ bool Form_Load(Form1& form) {
   bool available = true;
   procedure.Assign(134, available, [&] { return availabilityCheck(form.dialogs()); });
   return available;
+}
+
+std::unique_ptr<QApplication> MakeApplication(int argc, char** argv) {
+  // QApplication keeps references to both for its whole life.
+  static char fallbackName[] = "tabulon";
+  static char* programOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+  static int programOnlyCount = 1;
+  return std::make_unique<QApplication>(programOnlyCount, programOnly);
 }
 
 int RunProgram(QApplication& app) {

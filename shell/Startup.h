@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "engine/UserInterface.h"
 
@@ -30,6 +31,12 @@ bool Form_Load(Form1& form);
 // The availability check of the load step (CheckExcel unless a test
 // replaces it).
 extern std::function<bool(UserInterface&)> availabilityCheck;
+
+// The application object the program runs on. It is given the program's
+// name alone: none of the arguments reach Qt, so options such as -reverse,
+// -style, -stylesheet or -platform change nothing. The environment (the
+// display, the platform, the desktop's theme) still counts.
+std::unique_ptr<QApplication> MakeApplication(int argc, char** argv);
 
 // Creates the main window, loads it and shows it; returns when the program
 // ends. Reads no arguments.

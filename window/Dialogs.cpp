@@ -1,9 +1,14 @@
 #include "window/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include "shell/ErrorReport.h"
 
@@ -34,6 +39,105 @@ void record(Dialogs::Kind kind, const QString& title, const QString& text,
             const QString& extra = {}) {
   script().shown.append({kind, title, text, extra});
 }
+// Qt's own file-open dialog with multiple selection, which returns the names
+// typed into its name box as they were typed: also the names the active
+// filter hides and the names of files that do not exist.
+//
+// Qt's own dialog is used, not the desktop's: the desktop portal's file
+// chooser only lets the user pick existing files and matches the filters'
+// patterns with their letter case, so a typed name of a missing file, or a
+// deck named TALK.PPTX under the first filter, would be lost there.
+class OpenFilesDialog : public QFileDialog {
+ public:
+  OpenFilesDialog(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
+    setFileMode(QFileDialog::ExistingFiles);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setSidebarUrls(DesktopPlaces());
+    // The dialog's own "File not found" check is not made: accept() below
+    // decides.
+    nameBox_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  }
+
+  QStringList chosen() const { return chosen_; }
+
+ protected:
+  void accept() override {
+    const QString typed = nameBox_ ? nameBox_->text().trimmed() : QString();
+    if (typed.isEmpty()) {
+      // Nothing in the box: the dialog's own rules (nothing chosen, nothing
+      // happens).
+      QFileDialog::accept();
+      chosen_ = selectedFiles();
+      return;
+    }
+    QStringList paths = selectedFiles();
+    // Unless the box holds what the dialog wrote for the files clicked, the
+    // typed names count, each in the folder shown.
+    if (typed != TextForSelection(paths)) {
+      paths.clear();
+      const QDir folder = directory();
+      for (const QString& name : TypedNames(typed)) paths.append(Resolve(folder, name));
+    }
+    // One folder opens it, as in the dialog.
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
+      QFileDialog::accept();
+      return;
+    }
+    if (paths.isEmpty()) return;
+    chosen_ = paths;
+    QDialog::accept();
+  }
+
+ private:
+  // The places the desktop offers: the home folder and the user's standard
+  // folders that exist, then the root.
+  static QList<QUrl> DesktopPlaces() {
+    QList<QUrl> places;
+    QStringList seen;
+    for (auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                          QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation}) {
+      const QString path = QStandardPaths::writableLocation(location);
+      if (path.isEmpty() || seen.contains(path) || !QFileInfo(path).isDir()) continue;
+      seen.append(path);
+      places.append(QUrl::fromLocalFile(path));
+    }
+    places.append(QUrl::fromLocalFile(QDir::rootPath()));
+    return places;
+  }
+
+  // What the dialog writes into its name box for a selection: one name as
+  // it is, several names each in double quotes.
+  static QString TextForSelection(const QStringList& files) {
+    QStringList names;
+    for (const QString& file : files) names.append(QFileInfo(file).fileName());
+    if (names.size() == 1) return names.first();
+    for (QString& name : names) name = u'"' + name + u'"';
+    return names.join(u' ');
+  }
+
+  // The names in the box: several names each in double quotes, or else the
+  // whole text as one name.
+  static QStringList TypedNames(const QString& text) {
+    if (!text.contains(u'"')) return {text};
+    QStringList names;
+    const QStringList parts = text.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+      if (!parts[i].isEmpty()) names.append(parts[i]);
+    }
+    return names;
+  }
+
+  static QString Resolve(const QDir& folder, const QString& name) {
+    if (name == u'~' || name.startsWith(QStringLiteral("~/"))) {
+      return QDir::cleanPath(QDir::homePath() + name.mid(1));
+    }
+    return QDir::cleanPath(folder.absoluteFilePath(name));
+  }
+
+  QLineEdit* nameBox_ = nullptr;
+  QStringList chosen_;
+};
+
 }  // namespace
 
 void Dialogs::setScripted(bool scripted) {
@@ -84,8 +188,18 @@ void Dialogs::errorReport(const QString& text) {
   box.exec();
 }
 
+namespace {
+int pumpDepth = 0;
+}  // namespace
+
 void Dialogs::processEvents() {
+  ++pumpDepth;
   QCoreApplication::processEvents();
+  --pumpDepth;
+}
+
+bool Dialogs::pumping() {
+  return pumpDepth > 0;
 }
 
 std::optional<QString> Dialogs::getText(const QString& title, const QString& label,
@@ -109,14 +223,10 @@ QStringList Dialogs::getOpenFileNames(const QString& title, const QStringList& f
     const auto answer = nextAnswer();
     return answer ? answer->toStringList() : QStringList();
   }
-  QFileDialog dialog(owner_, title);
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  // Qt's own dialog matches the filters' letters regardless of case (a
-  // deck named TALK.PPTX is shown); some desktops' dialogs do not.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  OpenFilesDialog dialog(owner_, title);
   dialog.setNameFilters(filters);
   if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
+  return dialog.chosen();
 }
 
 QString Dialogs::getExistingDirectory(const QString& title, const QString& startFolder) {

@@ -37,6 +37,9 @@ class Dialogs final : public UserInterface {
   bool askYesNo(const QString& title, const QString& text) override;
   void errorReport(const QString& text) override;
   void processEvents() override;
+  // True while long work lets pending events run through processEvents:
+  // an event handled now arrives in the middle of that work.
+  static bool pumping();
 
   // A one-line text prompt; no value when cancelled.
   std::optional<QString> getText(const QString& title, const QString& label,

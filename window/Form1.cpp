@@ -64,7 +64,7 @@ class ProgressBar : public QProgressBar {
     initStyleOption(&option);
     option.textVisible = false;
     painter.drawControl(QStyle::CE_ProgressBar, option);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(palette().color(QPalette::Text));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
   }
 
@@ -159,20 +159,49 @@ QFont ButtonFont() {
   return font;
 }
 
-// Keeps a control's background colour when its parent is recoloured.
-void PinBackground(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Window));
-  palette.setColor(widget->backgroundRole(), palette.color(widget->backgroundRole()));
+// Gives a control every colour of the desktop's palette as its own, so that
+// colours set on the window and the frames do not reach it.
+void PinToDesktop(QWidget* widget) {
+  const QPalette desktop = QGuiApplication::palette();
+  QPalette palette;
+  for (int group = 0; group < QPalette::NColorGroups; ++group) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto g = static_cast<QPalette::ColorGroup>(group);
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      palette.setBrush(g, r, desktop.brush(g, r));
+    }
+  }
   widget->setPalette(palette);
 }
 
-void SetBackground(QWidget* widget, const QColor& colour) {
+// Gives a control a background and the text colour that goes with it.
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  palette.setColor(widget->backgroundRole(), colour);
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(widget->backgroundRole(), background);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(widget->foregroundRole(), text);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+// The role of a palette that is drawn on a background role: the pairs a
+// colour scheme keeps readable.
+QPalette::ColorRole TextRoleOn(QPalette::ColorRole background) {
+  switch (background) {
+    case QPalette::Base:
+      return QPalette::Text;
+    case QPalette::Button:
+      return QPalette::ButtonText;
+    case QPalette::Highlight:
+      return QPalette::HighlightedText;
+    default:
+      return QPalette::WindowText;
+  }
+}
+
+bool IsEnterKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -192,7 +221,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), dialogs_(this) {
   setFont(WindowFont());
   setMouseTracking(true);
   buildControls();
-  setPlainBackground(Qt::white);
+  // The designed white is the desktop's colour for the background of text,
+  // with the desktop's text colour on it, so a dark scheme stays readable.
+  setPlainColours(QPalette::Base);
 }
 
 Form1::~Form1() = default;
@@ -292,6 +323,12 @@ void Form1::buildControls() {
   });
   options_[4]->setChecked(true);
   options_[0]->setChecked(true);
+  // A group of option buttons is one stop of the Tab key, on its selected
+  // button; the arrow keys move inside the group and select as they go.
+  for (QRadioButton* option : options_) {
+    connect(option, &QAbstractButton::toggled, this, [this] { fixOptionTabStops(); });
+  }
+  fixOptionTabStops();
 
   struct ButtonDesign {
     int number;
@@ -358,10 +395,15 @@ void Form1::buildControls() {
   }
   // Colours set on the window and the frames must not reach the controls of
   // other kinds.
-  for (QPushButton* pushButton : buttons_) PinBackground(pushButton);
-  PinBackground(list_);
-  PinBackground(text1_);
-  PinBackground(progress_);
+  pinDesktopColours();
+}
+
+void Form1::pinDesktopColours() {
+  desktopSeen_ = QGuiApplication::palette();
+  for (QPushButton* pushButton : buttons_) PinToDesktop(pushButton);
+  PinToDesktop(list_);
+  PinToDesktop(text1_);
+  PinToDesktop(progress_);
 }
 
 QList<QWidget*> Form1::plainControls() const {
@@ -377,8 +419,18 @@ QList<QWidget*> Form1::plainControls() const {
           options_[6]};
 }
 
-void Form1::setPlainBackground(const QColor& colour) {
-  for (QWidget* control : plainControls()) SetBackground(control, colour);
+void Form1::setPlainColours(QPalette::ColorRole background) {
+  plainRole_ = background;
+  const QPalette desktop = QGuiApplication::palette();
+  const QColor back = desktop.color(background);
+  const QColor text = desktop.color(TextRoleOn(background));
+  for (QWidget* control : plainControls()) SetColours(control, back, text);
+}
+
+void Form1::fixOptionTabStops() {
+  for (QRadioButton* option : options_) {
+    option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 // --- The file list ----------------------------------------------------------
@@ -684,6 +736,22 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     ListView1_KeyDown(key);
     return true;
   }
+  if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+    // Return or Enter presses the push button that has the focus.
+    for (QPushButton* button : buttons_) {
+      if (watched == button) {
+        button->click();
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::FocusOut) {
+    // A press that gave an option the focus without selecting it must not
+    // leave the Tab stop there.
+    for (QRadioButton* option : options_) {
+      if (watched == option) fixOptionTabStops();
+    }
+  }
   if (event->type() == QEvent::MouseMove) {
     for (QPushButton* button : buttons_) {
       if (watched == button) {
@@ -704,13 +772,24 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
   if (onClose) onClose();
-  if (isBusy()) {
-    // An import run or a folder scan is on the stack, pumping events: end
-    // now instead of returning into it.
+  if (Dialogs::pumping()) {
+    // Long work is on the stack (an import run, a folder scan, a drop),
+    // letting events through: end now instead of returning into it,
+    // whatever the pointer shows.
     std::fflush(nullptr);
     std::_Exit(0);
   }
   if (endProgram) endProgram();
+}
+
+void Form1::changeEvent(QEvent* event) {
+  // The desktop's colour scheme changed while the program runs: the window
+  // hears of it as a change of its own palette.
+  if (event->type() == QEvent::PaletteChange && QGuiApplication::palette() != desktopSeen_) {
+    pinDesktopColours();
+    setPlainColours(plainRole_);
+  }
+  QWidget::changeEvent(event);
 }
 
 // --- Options, separator, progress -------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QPalette>
 #include <QPersistentModelIndex>
 #include <QWidget>
 #include <functional>
@@ -104,17 +105,25 @@ class Form1 : public QWidget {
   // The controls whose colours the skin switches: the window, its two frames
   // and its seven option buttons, in the window's control order.
   QList<QWidget*> plainControls() const;
-  // Gives those controls one background colour (white as designed).
-  void setPlainBackground(const QColor& colour);
+  // Gives those controls one colour of the desktop's palette as their
+  // background (the colour behind text, white in a light scheme, as
+  // designed) and the palette's text colour that goes with it.
+  void setPlainColours(QPalette::ColorRole background);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void buildControls();
   void applyPointer();
+  // The push buttons, the list, the text box and the progress bar take the
+  // desktop's colours, whatever the window and the frames show.
+  void pinDesktopColours();
+  // Only the selected button of each option group is a stop of the Tab key.
+  void fixOptionTabStops();
   void setListPointer(const QCursor& cursor);
   void removeSelectedEntry();
   // The entry at a position; throws Failure when there is none.
@@ -147,6 +156,9 @@ class Form1 : public QWidget {
   bool mouseIsDown_ = false;
 
   bool reportedStoreFailure_ = false;
+  QPalette::ColorRole plainRole_ = QPalette::Base;
+  // The desktop's palette the colours were last taken from.
+  QPalette desktopSeen_;
 };
 
 }  // namespace tabulon

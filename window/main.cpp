@@ -3,8 +3,8 @@
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // The program takes no arguments: whatever is passed is ignored, also by Qt.
+  const std::unique_ptr<QApplication> app = tabulon::MakeApplication(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
-  // The program takes no arguments: whatever is passed is ignored.
-  return tabulon::RunProgram(app);
+  return tabulon::RunProgram(*app);
 }

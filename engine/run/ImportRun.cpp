@@ -247,11 +247,10 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
     if (proc.Test(234, [&] { return SheetExists(Need(result), name); })) {
       proc.Assign(236, name, [&] { return SuffixedName(Need(result), name); });
     }
-    // Nothing of the file name may survive (a name of accented letters only):
-    // the sheet then keeps the name it got when it was added.
-    proc.Step(238, [&] {
-      if (!name.isEmpty()) Need(result).SetActiveSheetName(name);
-    });
+    // A name the workbook refuses (also an empty one, when nothing of the
+    // file name survives) is reported; the sheet keeps the name it got when
+    // it was added.
+    proc.Step(238, [&] { Need(result).SetActiveSheetName(name); });
     // Cells that this file did not produce are never pasted: its sheet stays
     // empty rather than showing another file's text.
     if (copied) {

@@ -9,8 +9,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -59,12 +61,17 @@ TEST_F(GatherTest, AddFilesDialog) {
   ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[0].kind, Dialogs::Kind::OpenFiles);
   EXPECT_EQ(shown[0].title, "Add File(s) - Use Ctrl & Shift to select multiple files");
-  EXPECT_EQ(shown[0].defaultText, "PowerPoint Files (*.ppt*);;All Files (*)");
+  EXPECT_EQ(shown[0].defaultText,
+            "PowerPoint Files (*.ppt *.pptx *.pptm *.pps *.ppsx *.ppsm *.pot *.potx *.potm "
+            "*.odp);;All Files (*)");
 }
 
 TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
   TempTree tree;
-  for (const char* name : {"a.ppt", "B.PPTX", "c.Pptm", "d.txt"}) tree.file(name);
+  for (const char* name :
+       {"a.ppt", "B.PPTX", "c.Pptm", "d.txt", "e.odp", "F.PPSX", "g.Potx", "h.PPS", "i.pdf"}) {
+    tree.file(name);
+  }
   Dialogs::setScripted(false);
   QStringList listed;
   int tries = 0;
@@ -86,14 +93,63 @@ TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
     for (int row = 0; row < view->model()->rowCount(root); ++row) {
       if (!view->isRowHidden(row)) listed << view->model()->index(row, 0, root).data().toString();
     }
-    if (listed.size() >= 3 || tries > 100) dialog->reject();
-    if (listed.size() < 3) listed.clear();
+    if (listed.size() >= 7 || tries > 100) dialog->reject();
+    if (listed.size() < 7) listed.clear();
   });
   poll.start(50);
   PushButton1_Click(form);
   listed.sort(Qt::CaseInsensitive);
-  EXPECT_EQ(listed, QStringList({"a.ppt", "B.PPTX", "c.Pptm"}));
+  EXPECT_EQ(listed,
+            QStringList({"a.ppt", "B.PPTX", "c.Pptm", "e.odp", "F.PPSX", "g.Potx", "h.PPS"}));
   EXPECT_EQ(form.count(), 0);
+}
+
+// Runs the real add-files dialog: shows `folder`, types `typed` into the name
+// box with key events and presses Return. Returns what the dialog showed as
+// its title and first filter.
+std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& folder,
+                                                   const QString& typed) {
+  Dialogs::setScripted(false);
+  QString title;
+  QString filter;
+  int step = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (step++ == 0) {
+      title = dialog->windowTitle();
+      filter = dialog->selectedNameFilter();
+      dialog->setDirectory(folder);
+      return;
+    }
+    poll.stop();
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    // A dialog that refused the names is closed, so that the test ends.
+    QTimer::singleShot(500, dialog, [dialog] { dialog->reject(); });
+  });
+  poll.start(50);
+  PushButton1_Click(form);
+  return {title, filter};
+}
+
+TEST_F(GatherTest, AddFilesDialogReturnsTypedNamesWhateverTheFilter) {
+  TempTree tree;
+  for (const char* name : {"a.pptx", "notes.txt"}) tree.file(name);
+  const auto [title, filter] =
+      TypeIntoAddFilesDialog(form, tree.root(), R"("notes.txt" "a.pptx" "missing.ppt")");
+  EXPECT_EQ(title, "Add File(s) - Use Ctrl & Shift to select multiple files");
+  EXPECT_TRUE(filter.startsWith("PowerPoint Files (")) << filter.toStdString();
+  // Typed names of files the filter hides and of missing files are added.
+  EXPECT_EQ(entries(),
+            QStringList({tree.path("notes.txt"), tree.path("a.pptx"), tree.path("missing.ppt")}));
+  // One typed name of a missing file is added as it is.
+  TypeIntoAddFilesDialog(form, tree.root(), "later.odp");
+  EXPECT_EQ(form.count(), 4);
+  EXPECT_EQ(form.entryText(4), tree.path("later.odp"));
 }
 
 TEST_F(GatherTest, FolderImportFlowAndSettings) {
@@ -142,9 +198,10 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   } expected[] = {
       {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
       {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
-      {Dialogs::Kind::Folder, "Please select folder:", "", ""},
+      // With no folder stored the browser starts in the home folder.
+      {Dialogs::Kind::Folder, "Please select folder:", "", QDir::homePath()},
       {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "txt"},
-      {Dialogs::Kind::Folder, "Please select folder:", "", ""},
+      {Dialogs::Kind::Folder, "Please select folder:", "", QDir::homePath()},
       {Dialogs::Kind::TextPrompt, "Tabulon", prompt, "ppt*"},
       {Dialogs::Kind::Folder, "Please select folder:", "", a},
   };
@@ -205,8 +262,9 @@ TEST_F(GatherTest, DropsOfFilesAndFolders) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(viewport, &drop);
+  // The path that vanished before the drop is skipped.
   EXPECT_EQ(entries(), QStringList({tree.path("loose.xlsx"), tree.path("F/notes.txt"),
-                                    tree.path("F/talk.pptx"), tree.path("F/sub/more.ppt"), missing,
+                                    tree.path("F/talk.pptx"), tree.path("F/sub/more.ppt"),
                                     tree.path("G/g.odp"), tree.path("loose.xlsx")}));
   EXPECT_TRUE(Dialogs::takeShown().isEmpty());
   EXPECT_FALSE(form.isBusy());

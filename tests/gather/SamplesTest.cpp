@@ -71,5 +71,16 @@ TEST(BuildSampleList, RecordsEveryFileOfTheSamplesFolder) {
   EXPECT_EQ(RecordedSamples(), expected);
 }
 
+TEST(BuildSampleList, BarsInNamesSurviveTheRecordedList) {
+  TempTree program;
+  for (const char* name : {"Samples/a|b.pptx", "Samples/c||.odp", "Samples/|d.ppt"}) {
+    program.file(QString::fromUtf8(name));
+  }
+  const QString folder = program.path("Samples/");
+  BuildSampleList(program.root());
+  EXPECT_EQ(RecordedSamples(),
+            QStringList({folder + "|d.ppt", folder + "a|b.pptx", folder + "c||.odp"}));
+}
+
 }  // namespace
 }  // namespace tabulon

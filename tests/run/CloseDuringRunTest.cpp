@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 #include <cstdio>
 
 #include "engine/ZipFixture.h"
@@ -22,9 +26,10 @@ namespace {
 
 constexpr char kChildVariable[] = "TABULON_CLOSE_DURING_RUN_CHILD";
 
-// The child: starts a per-sheet run over a few decks and closes the window as
-// soon as an exchange file exists on disk. Disabled: it runs only in the
-// child process that the test below starts.
+// The child: starts a per-sheet run over a few decks and, as soon as an
+// exchange file exists on disk, imports a folder (which ends with the default
+// pointer while the run goes on) and closes the window. Disabled: it runs
+// only in the child process that the test below starts.
 TEST(CloseDuringRun, DISABLED_Child) {
   ASSERT_TRUE(qEnvironmentVariableIsSet(kChildVariable));
   QTemporaryDir decks(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
@@ -37,11 +42,19 @@ TEST(CloseDuringRun, DISABLED_Child) {
     form.AddPath(path);
   }
   form.findChild<QAbstractButton*>("Option6")->click();
-  ExcelApplication::SetOpener([](const QString&) { return true; });
+  ExcelApplication::SetOpener([](const QString&) {
+    std::printf("the workbook was opened\n");
+    return true;
+  });
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty()) {
-      std::printf("closing with an exchange file\n");
+      watch.stop();
+      Dialogs::setScripted(true);
+      Dialogs::queueAnswer(QStringLiteral("pptx"));
+      Dialogs::queueAnswer(decks.path());
+      QTest::mouseClick(form.findChild<QPushButton*>("PushButton4"), Qt::LeftButton);
+      std::printf("closing with an exchange file, %s\n", form.isBusy() ? "busy" : "not busy");
       std::fflush(stdout);
       form.close();
     }
@@ -66,9 +79,60 @@ TEST(CloseDuringRun, EndsAtOnceAndLeavesNoExchangeFile) {
   const QString out = QString::fromUtf8(child.readAllStandardOutput());
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0);
-  EXPECT_TRUE(out.contains("closing with an exchange file")) << out.toStdString();
+  // The folder import left the default pointer: the run ends all the same.
+  EXPECT_TRUE(out.contains("closing with an exchange file, not busy")) << out.toStdString();
   EXPECT_FALSE(out.contains("the run went on")) << out.toStdString();
+  EXPECT_FALSE(out.contains("the workbook was opened")) << out.toStdString();
   EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The child: drops 600 files on the list and closes the window while the
+// drop adds them. Disabled: it runs only in the child process that the test
+// below starts.
+TEST(CloseDuringDrop, DISABLED_Child) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet(kChildVariable));
+  QTemporaryDir files(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
+  QList<QUrl> urls;
+  for (int i = 0; i < 600; ++i) {
+    const QString path = files.filePath(QStringLiteral("deck %1.pptx").arg(i));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    urls << QUrl::fromLocalFile(path);
+  }
+  Form1 form;
+  ASSERT_TRUE(Form_Load(form));
+  form.show();
+  QMimeData data;
+  data.setUrls(urls);
+  QWidget* list = form.listView()->viewport();
+  QTimer::singleShot(0, &form, [&] {
+    std::printf("closing with %d entries\n", form.count());
+    std::fflush(stdout);
+    form.close();
+  });
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &drop);
+  std::printf("the drop went on to %d entries\n", form.count());
+}
+
+TEST(CloseDuringDrop, EndsAtOnce) {
+  QTemporaryDir files;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildVariable, "1");
+  env.insert("DECKS_DIR", files.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringDrop.DISABLED_Child"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString out = QString::fromUtf8(child.readAllStandardOutput());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0);
+  EXPECT_TRUE(out.contains("closing with ")) << out.toStdString();
+  EXPECT_FALSE(out.contains("closing with 600")) << out.toStdString();
+  EXPECT_FALSE(out.contains("the drop went on")) << out.toStdString();
 }
 
 }  // namespace

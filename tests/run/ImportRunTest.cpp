@@ -195,6 +195,20 @@ TEST_F(ImportRunTest, LongNamesKeepTheirSuffixWithinTheLimit) {
   EXPECT_NE(names[0], names[1]);
 }
 
+TEST_F(ImportRunTest, ANameWithNothingLeftIsReportedAndTheSheetKeepsItsOwn) {
+  FakeHost host;
+  host.single = false;
+  host.files << Deck(QString::fromUtf8("Éé"), {{"kept"}});
+  const ImportOutcome outcome = PushButton2_Click(host);
+  ASSERT_EQ(outcome.reports, 1);
+  EXPECT_TRUE(host.recorder.reports[0].contains("PushButton2_Click at line 238\r\r"))
+      << host.recorder.reports[0].toStdString();
+  const auto workbook = Result();
+  ASSERT_EQ(workbook.sheets.size(), 2u);
+  EXPECT_FALSE(workbook.sheets[0].name.isEmpty());
+  EXPECT_EQ(workbook.sheets[0].grid(), (std::vector<QStringList>{{"kept"}}));
+}
+
 TEST_F(ImportRunTest, DecksWithoutTextStillGiveAnEmptyVisibleWorkbook) {
   FakeHost host;
   host.files << Deck("pictures.pptx", {{}, {}});

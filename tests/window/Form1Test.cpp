@@ -1,5 +1,7 @@
 // The main window driven through real events on the offscreen platform.
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -9,9 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/ExchangeFile.h"
@@ -33,6 +39,65 @@ bool SettingStored(const SettingKey& key) {
   return GetSetting(QLatin1String(kSettingsApplication), QLatin1String(kSettingsSection),
                     QLatin1String(key.name),
                     QStringLiteral("<absent>")) != QStringLiteral("<absent>");
+}
+
+// Relative luminance and contrast ratio of two colours, as the accessibility
+// guidelines define them.
+double Luminance(QRgb colour) {
+  auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+         0.0722 * channel(qBlue(colour));
+}
+double Contrast(QRgb a, QRgb b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text in an area of a picture: the background is the
+// colour most of the area shows, the text the colour that stands out most
+// from it (the core of the letters).
+double TextContrast(const QImage& picture, const QRect& area) {
+  QHash<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[picture.pixel(x, y) | 0xFF000000];
+  }
+  QRgb background = 0;
+  int most = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) most = it.value(), background = it.key();
+  }
+  double best = 1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    best = std::max(best, Contrast(background, it.key()));
+  }
+  return best;
+}
+
+// A dark colour scheme as desktops give it.
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x64, 0xb4));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2a));
+  dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
+  dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+  dark.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+  dark.setColor(QPalette::Mid, QColor(0x2a, 0x2a, 0x2a));
+  dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::Shadow, Qt::black);
+  return dark;
 }
 
 QStringList Entries(const Form1& form) {
@@ -553,6 +618,141 @@ class Form1Test : public QObject {
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
   }
 
+  void titlesAreTheBoxesOwn() {
+    // Qt would append a display name to every title on the desktop.
+    QCoreApplication::setApplicationName(QStringLiteral("form1-test"));
+    Form1& form = Open();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("form1-test"));
+    Dialogs::setScripted(false);
+    QStringList titles;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        titles << box->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+      }
+    });
+    poll.start(20);
+    form.dialogs().errorReport(QStringLiteral("Something failed"));
+    form.dialogs().getExistingDirectory(QStringLiteral("Please select folder:"), QDir::homePath());
+    form.dialogs().message(form.dialogs().applicationTitle(), QStringLiteral("No files added."));
+    poll.stop();
+    Dialogs::setScripted(true);
+    QCOMPARE(titles, (QStringList{"Application Error", "Please select folder:", "Tabulon"}));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tabulon"));
+  }
+
+  void keyboardTabStopsArrowsAndEnter() {
+    Form1& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto focusName = [] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus ? focus->objectName() : QString();
+    };
+    auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    // A round of Tab from the list: each option group is one stop, on its
+    // selected button.
+    auto tabRound = [&] {
+      form.listView()->setFocus(Qt::TabFocusReason);
+      QStringList stops;
+      do {
+        press(Qt::Key_Tab);
+        stops << focusName();
+      } while (focusName() != "ListView1" && stops.size() < 30);
+      return stops;
+    };
+    const QStringList buttons = {"PushButton3", "PushButton5", "PushButton1", "PushButton4",
+                                 "PushButton2", "PushButton6", "PushButton9", "ListView1"};
+    QCOMPARE(tabRound(), QStringList({"Text1", "Option1", "Option5"}) + buttons);
+    // The arrow keys move inside a group and select as they go.
+    form.listView()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Option1"));
+    press(Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("Option2"));
+    QVERIFY(form.optionSelected(2) && !form.optionSelected(1));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Option5"));
+    press(Qt::Key_Down);
+    QVERIFY(form.optionSelected(6) && !form.optionSelected(5));
+    QCOMPARE(tabRound(), QStringList({"Text1", "Option2", "Option6"}) + buttons);
+    // A click on the separator option moves the group's stop to it.
+    QTest::mouseClick(Control<QRadioButton>("Option7"), Qt::LeftButton, {}, QPoint(6, 8));
+    QVERIFY(form.optionSelected(7));
+    QCOMPARE(tabRound(), QStringList({"Text1", "Option6", "Option7"}) + buttons);
+
+    // Return and Enter press the focused button.
+    Select(2);
+    Control<QPushButton>("PushButton3")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    QCOMPARE(Entries(form), (QStringList{"/b.pptx", "/a.pptx", "/c.pptx"}));
+    Control<QPushButton>("PushButton6")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form.count(), 0);
+  }
+
+  void darkSchemeKeepsEveryLabelReadable() {
+    const QPalette light = QApplication::palette();
+    Form1& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
+    form.setSeparatorText(QStringLiteral("ab"));
+    form.setProgress(0, QStringLiteral("Processing: Budget.odp"));
+    // The scheme turns dark while the program runs.
+    QApplication::setPalette(DarkPalette());
+    QApplication::processEvents();
+    const QImage picture = form.grab().toImage();
+    // One palette: the frames and options take the scheme's own colours.
+    const QColor frame = Control<QGroupBox>("Frame1")->palette().color(QPalette::Window);
+    QApplication::setPalette(light);
+    QCOMPARE(frame, DarkPalette().color(QPalette::Base));
+    if (qEnvironmentVariableIsSet("DARK_PICTURE"))
+      picture.save(qEnvironmentVariable("DARK_PICTURE"));
+
+    struct Label {
+      QString name;
+      QRect area;  // in the window
+    };
+    QList<Label> labels;
+    auto inWindow = [&](QWidget* widget, QRect area) {
+      return QRect(widget->mapTo(&form, area.topLeft()), area.size());
+    };
+    for (int n = 1; n <= 7; ++n) {
+      auto* option = Control<QRadioButton>(qPrintable(QStringLiteral("Option%1").arg(n)));
+      QStyleOptionButton style;
+      style.initFrom(option);
+      style.text = option->text();
+      const QRect text =
+          option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+      labels.append({option->objectName(), inWindow(option, text)});
+    }
+    for (const char* name : {"Frame1", "Frame2"}) {
+      auto* frame = Control<QGroupBox>(name);
+      const QFontMetrics metrics(frame->font());
+      labels.append(
+          {name, inWindow(frame, QRect(0, 0, metrics.horizontalAdvance(frame->title()) + 16,
+                                       metrics.height()))});
+    }
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+      labels.append(
+          {button->objectName(), inWindow(button, button->rect().adjusted(4, 4, -4, -4))});
+    }
+    auto* progress = Control<QProgressBar>("ProgressBar1");
+    labels.append({"ProgressBar1", inWindow(progress, progress->rect().adjusted(3, 3, -3, -3))});
+    auto* text1 = Control<QLineEdit>("Text1");
+    labels.append({"Text1", inWindow(text1, text1->rect().adjusted(3, 3, -3, -3))});
+    auto* list = form.listView();
+    labels.append({"list header", inWindow(list->header(), list->header()->rect())});
+    labels.append(
+        {"list entry", inWindow(list->viewport(), list->visualItemRect(list->topLevelItem(0)))});
+    for (const Label& label : labels) {
+      const double contrast = TextContrast(picture, label.area);
+      QVERIFY2(contrast >= 4.5,
+               qPrintable(
+                   QStringLiteral("%1: contrast %2 : 1").arg(label.name).arg(contrast, 0, 'f', 2)));
+    }
+  }
+
   void closingEndsTheProgram() {
     Form1& form = Open();
     // By default the closing removes the exchange file of a run in progress.
@@ -573,9 +773,15 @@ class Form1Test : public QObject {
 
   void filesDroppedOnTheListAreAdded() {
     Form1& form = Open({"/first.pptx"});
+    QTemporaryDir talks;
+    const QString b = talks.filePath(QStringLiteral("b.pptx"));
+    const QString ab = talks.filePath(QStringLiteral("a b.odp"));
+    for (const QString& path : {b, ab}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/talks/b.pptx")),
-                   QUrl::fromLocalFile(QStringLiteral("/talks/a b.odp"))});
+    files.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(ab)});
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/deck.pptx"))});
     const QPoint at = EntryCentre(1);
@@ -587,7 +793,7 @@ class Form1Test : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Viewport(), &drop);
-    QCOMPARE(Entries(form), (QStringList{"/first.pptx", "/talks/b.pptx", "/talks/a b.odp"}));
+    QCOMPARE(Entries(form), (QStringList{"/first.pptx", b, ab}));
   }
 
   void progressShowsItsTextAsGiven() {

@@ -143,10 +143,13 @@ class SkinTest : public QObject {
     // The load step went on after the skin.
     QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
 
+    // Without a skin the colour behind text, white in a light scheme.
     const QColor face = QGuiApplication::palette().color(QPalette::Button);
-    QVERIFY(face != QColor(Qt::white));
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    QCOMPARE(base, QColor(Qt::white));
+    QVERIFY(face != base);
     for (QWidget* control : form.plainControls()) {
-      QCOMPARE(Background(control), recoloured ? face : QColor(Qt::white));
+      QCOMPARE(Background(control), recoloured ? face : base);
     }
     // Controls of the other kinds keep their colours.
     for (const char* name : {"PushButton1", "PushButton3", "ListView1", "Text1", "ProgressBar1"}) {
