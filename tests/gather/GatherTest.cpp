@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -114,6 +115,12 @@ std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& f
   QString filter;
   int step = 0;
   QTimer poll;
+  // Boxes still open after Return (a dialog that refused the names, and its
+  // messages) are closed, so that the test ends.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+  });
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
@@ -127,9 +134,8 @@ std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& f
     auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     box->setFocus();
     QTest::keyClicks(box, typed);
+    closer.start(300);
     QTest::keyClick(box, Qt::Key_Return);
-    // A dialog that refused the names is closed, so that the test ends.
-    QTimer::singleShot(500, dialog, [dialog] { dialog->reject(); });
   });
   poll.start(50);
   PushButton1_Click(form);
