@@ -78,8 +78,9 @@ TEST(BuildSampleList, BarsInNamesSurviveTheRecordedList) {
   }
   const QString folder = program.path("Samples/");
   BuildSampleList(program.root());
-  EXPECT_EQ(RecordedSamples(),
-            QStringList({folder + "|d.ppt", folder + "a|b.pptx", folder + "c||.odp"}));
+  QStringList recorded = RecordedSamples();
+  recorded.sort();
+  EXPECT_EQ(recorded, QStringList({folder + "a|b.pptx", folder + "c||.odp", folder + "|d.ppt"}));
 }
 
 }  // namespace
