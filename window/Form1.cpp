@@ -786,7 +786,9 @@ void Form1::changeEvent(QEvent* event) {
   // The desktop's colour scheme changed while the program runs: the window
   // hears of it as a change of its own palette.
   if (event->type() == QEvent::PaletteChange && QGuiApplication::palette() != desktopSeen_) {
-    pinDesktopColours();
+    // Under a skin the style sheet gives the controls their colours anew.
+    if (styleSheet().isEmpty()) pinDesktopColours();
+    desktopSeen_ = QGuiApplication::palette();
     setPlainColours(plainRole_);
   }
   QWidget::changeEvent(event);

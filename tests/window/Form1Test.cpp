@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
+#include "support/TestPaths.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -58,22 +60,26 @@ double Contrast(QRgb a, QRgb b) {
 }
 
 // The contrast of the text in an area of a picture: the background is the
-// colour most of the area shows, the text the colour that stands out most
-// from it (the core of the letters).
+// mean colour of the area's rim, where no letter reaches (it may be a
+// gradient), the text the colour that stands out most from it (the core of
+// the letters).
 double TextContrast(const QImage& picture, const QRect& area) {
-  QHash<QRgb, int> counts;
+  double red = 0, green = 0, blue = 0;
+  int rim = 0;
+  QSet<QRgb> colours;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[picture.pixel(x, y) | 0xFF000000];
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      colours.insert(pixel);
+      if (y == area.top() || y == area.bottom() || x == area.left() || x == area.right()) {
+        red += qRed(pixel), green += qGreen(pixel), blue += qBlue(pixel);
+        ++rim;
+      }
+    }
   }
-  QRgb background = 0;
-  int most = 0;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-    if (it.value() > most) most = it.value(), background = it.key();
-  }
+  const QRgb background = qRgb(int(red / rim), int(green / rim), int(blue / rim));
   double best = 1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-    best = std::max(best, Contrast(background, it.key()));
-  }
+  for (const QRgb colour : colours) best = std::max(best, Contrast(background, colour));
   return best;
 }
 
@@ -693,21 +699,32 @@ class Form1Test : public QObject {
     QCOMPARE(form.count(), 0);
   }
 
+  void darkSchemeKeepsEveryLabelReadable_data() {
+    QTest::addColumn<bool>("skin");
+    QTest::newRow("plain, the scheme turns dark while the program runs") << false;
+    QTest::newRow("the example skin on a dark desktop") << true;
+  }
   void darkSchemeKeepsEveryLabelReadable() {
+    QFETCH(bool, skin);
     const QPalette light = QApplication::palette();
+    QTemporaryDir program;
+    if (skin) {
+      QDir().mkpath(program.filePath(QStringLiteral("x")));
+      QVERIFY(QFile::copy(test::SourceDir() + QStringLiteral("/assets/skins/slate/o.cjs"),
+                          program.filePath(QStringLiteral("x/o.cjs"))));
+      Form1::setProgramFolder(program.path());
+      QApplication::setPalette(DarkPalette());
+    }
     Form1& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
     form.setSeparatorText(QStringLiteral("ab"));
     form.setProgress(0, QStringLiteral("Processing: Budget.odp"));
-    // The scheme turns dark while the program runs.
     QApplication::setPalette(DarkPalette());
     QApplication::processEvents();
     const QImage picture = form.grab().toImage();
-    // One palette: the frames and options take the scheme's own colours.
+    // One palette: the frames and options take the colours of the scheme.
     const QColor frame = Control<QGroupBox>("Frame1")->palette().color(QPalette::Window);
     QApplication::setPalette(light);
-    QCOMPARE(frame, DarkPalette().color(QPalette::Base));
-    if (qEnvironmentVariableIsSet("DARK_PICTURE"))
-      picture.save(qEnvironmentVariable("DARK_PICTURE"));
+    Form1::setProgramFolder({});
 
     struct Label {
       QString name;
@@ -734,8 +751,10 @@ class Form1Test : public QObject {
                                        metrics.height()))});
     }
     for (QPushButton* button : form.findChildren<QPushButton*>()) {
+      // The caption of Move Up and Move Down stands under the arrow.
+      const int top = button->height() > 40 ? 40 : 4;
       labels.append(
-          {button->objectName(), inWindow(button, button->rect().adjusted(4, 4, -4, -4))});
+          {button->objectName(), inWindow(button, button->rect().adjusted(4, top, -4, -4))});
     }
     auto* progress = Control<QProgressBar>("ProgressBar1");
     labels.append({"ProgressBar1", inWindow(progress, progress->rect().adjusted(3, 3, -3, -3))});
@@ -751,6 +770,7 @@ class Form1Test : public QObject {
                qPrintable(
                    QStringLiteral("%1: contrast %2 : 1").arg(label.name).arg(contrast, 0, 'f', 2)));
     }
+    if (!skin) QCOMPARE(frame, DarkPalette().color(QPalette::Base));
   }
 
   void closingEndsTheProgram() {

@@ -56,6 +56,7 @@ QPushButton:focus {
 }
 QTreeWidget {
   background-color: #ffffff;
+  color: #1f2d3a;
   border: 1px solid #7d8fa3;
   selection-background-color: #4f7aa8;
   selection-color: #ffffff;
@@ -69,6 +70,9 @@ QHeaderView::section {
 }
 QLineEdit {
   background-color: #ffffff;
+  color: #1f2d3a;
+  selection-background-color: #4f7aa8;
+  selection-color: #ffffff;
   border: 1px solid #7d8fa3;
   border-radius: 3px;
 }
