@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "engine/Failure.h"
 #include "shell/Settings.h"
@@ -65,6 +66,30 @@ TEST_F(SettingsTest, ValuesComeBackExactly) {
   SaveSetting(setting::kLastFolder, "/srv/decks");
   EXPECT_EQ(GetSetting(setting::kLastFolder), "/srv/decks");
   EXPECT_EQ(GetSetting(setting::kText1), "line\nbreak") << "other keys are untouched";
+}
+
+// Files written by earlier versions, which stored settings through Qt's INI
+// settings, read back the same; and what this store writes, Qt reads back.
+TEST_F(SettingsTest, SameFileFormatAsQtSettings) {
+  const QStringList values = {"ppt*",         "; ",         "a,b",       " lead and trail ",
+                              "x=y",          "@at",        "C:\\dir\\", "/home/ana/Décks, 2024",
+                              "日本語 مرحبا", "\"quoted\"", "tab\there", "line\nbreak",
+                              "[Tabulon]",    "%U",         "\\x41",     QString()};
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  for (const QString& value : values) {
+    SCOPED_TRACE(value.toStdString());
+    {
+      QSettings qt(path_, QSettings::IniFormat);
+      qt.setValue("Tabulon/Text1", value);
+      qt.setValue("Other/Key", "kept");
+    }
+    EXPECT_EQ(GetSetting(setting::kText1), value);
+    SaveSetting(setting::kLastFolder, value);
+    QSettings qt(path_, QSettings::IniFormat);
+    EXPECT_EQ(qt.value("Tabulon/LastFolder").toString(), value);
+    EXPECT_EQ(qt.value("Tabulon/Text1").toString(), value);
+    EXPECT_EQ(qt.value("Other/Key").toString(), "kept");
+  }
 }
 
 TEST_F(SettingsTest, EveryWriteIsOnDiskWhenItReturns) {
