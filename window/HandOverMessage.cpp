@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "engine/spreadsheet/HandOver.h"
+#include "window/Form1.h"
 
 namespace tabulon {
 
@@ -41,8 +42,13 @@ void OpenHandedOverWorkbook(const QString& path) {
 }
 
 void ShowHandOverFailure(const QString& path, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                              QMessageBox::NoButton, MainWindow());
+  // The message gives no title of its own: it takes the application title,
+  // as every such box of the window does.
+  QWidget* window = MainWindow();
+  auto* form = qobject_cast<Form1*>(window);
+  const QString title =
+      form ? form->dialogs().applicationTitle() : QCoreApplication::applicationName();
+  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, window);
   box->setObjectName(QStringLiteral("HandOverFailure"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
