@@ -4,17 +4,25 @@
 #include <unistd.h>
 
 #include <QFile>
-
 #include <QFileInfo>
-#include <QTextStream>
+#include <QHash>
+#include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 
+#include "cli/TextFormats.h"
 #include "engine/Failure.h"
 #include "engine/LeftoverFiles.h"
 #include "engine/RegularFile.h"
+#include "engine/presentation/Deck.h"
 #include "engine/run/ImportRun.h"
+#include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
 
 namespace tabulon::cli {
@@ -26,13 +34,161 @@ void Print(FILE* stream, const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
-// Boxes become lines on standard error; the terminal wants LF line ends.
-QString ForTerminal(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
+void PrintLine(const QString& line) {
+  Print(stderr, line + QLatin1Char('\n'));
 }
 
+// The description of the failure being handled.
+QString CurrentDescription() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.description();
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Unknown failure");
+  }
+}
+
+bool g_standardOutputFailed = false;
+
+void StandardOutputFailed(int error) {
+  if (g_standardOutputFailed) return;
+  g_standardOutputFailed = true;
+  PrintLine(QStringLiteral("tabulon-import: standard output: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Every file the paths stand for, in order: files as given, folders expanded.
+class Selection {
+ public:
+  explicit Selection(const ImportOptions& options) {
+    if (options.allFiles) {
+      pattern_ = QStringLiteral("*.*");
+    } else if (!options.pattern.isEmpty()) {
+      // An extension as the folder import takes it ("ppt*"), or a pattern
+      // for the whole name ("*.odp", "deck-?.pptx").
+      pattern_ = options.pattern.contains(QLatin1Char('.')) ? options.pattern
+                                                            : FolderSearchPattern(options.pattern);
+    } else {
+      pattern_ = QStringLiteral("*.*");
+      presentationsOnly_ = true;
+    }
+  }
+
+  void add(const QString& path, UserInterface& ui) {
+    if (!IsFolder(path)) {
+      files_ << path;
+      return;
+    }
+    const qsizetype before = files_.size();
+    ExpandFolder(path, pattern_, ui, [&](const QString& file) {
+      if (!presentationsOnly_ || HasPresentationExtension(QFileInfo(file).fileName())) {
+        files_ << file;
+      }
+    });
+    // A folder that gives nothing is named, so an empty run says why.
+    if (files_.size() == before) {
+      const bool readable = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
+      PrintLine(readable ? QStringLiteral("tabulon-import: the folder %1 holds no file to import")
+                               .arg(path)
+                         : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
+                                          "permission denied")
+                               .arg(path));
+    }
+  }
+
+  QStringList& files() { return files_; }
+
+ private:
+  QString pattern_;
+  bool presentationsOnly_ = false;
+  QStringList files_;
+};
+
+// Reads a --files-from list; `problem` is set when it cannot be read.
+QStringList ReadList(const QString& name, bool nulSeparated, QString& problem) {
+  QFile file;
+  bool opened = false;
+  if (name == QLatin1String("-")) {
+    opened = file.open(stdin, QIODevice::ReadOnly);
+  } else {
+    file.setFileName(name);
+    opened = file.open(QIODevice::ReadOnly);
+  }
+  const QByteArray bytes = opened ? file.readAll() : QByteArray();
+  if (!opened || file.error() != QFileDevice::NoError) {
+    problem = QStringLiteral("tabulon-import: %1: %2")
+                  .arg(name == QLatin1String("-") ? QStringLiteral("standard input") : name,
+                       file.errorString());
+    return {};
+  }
+  QStringList paths;
+  const char separator = nulSeparated ? '\0' : '\n';
+  for (QByteArray line : bytes.split(separator)) {
+    // A list written on Windows ends its lines with CR LF.
+    if (!nulSeparated && line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty()) paths << QFile::decodeName(line);
+  }
+  return paths;
+}
+
+// The file the import writes to: standard output, or a file that replaces
+// the old one only once it is written in full.
+class Output {
+ public:
+  // `problem` is set when the file cannot be created.
+  Output(const QString& path, QString& problem) : path_(path) {
+    if (toStandardOutput()) return;
+    file_ = std::make_unique<QSaveFile>(path);
+    if (!file_->open(QIODevice::WriteOnly)) {
+      problem = FailureLine(QStringLiteral("%1 cannot be written: %2")
+                                .arg(QFileInfo(path).absoluteFilePath(), file_->errorString()),
+                            path);
+    }
+  }
+
+  bool toStandardOutput() const { return path_.isEmpty() || path_ == QLatin1String("-"); }
+  QString name() const { return toStandardOutput() ? QStringLiteral("standard output") : path_; }
+
+  bool write(const QByteArray& bytes) {
+    if (failed_) return false;
+    if (toStandardOutput()) {
+      failed_ = !WriteStandardOutput(bytes);
+    } else if (file_->write(bytes) != bytes.size()) {
+      failed_ = true;
+      PrintLine(QStringLiteral("tabulon-import: %1: %2").arg(path_, file_->errorString()));
+    }
+    return !failed_;
+  }
+
+  // Puts the written file in place; false after a message when that fails.
+  bool commit() {
+    if (failed_) return false;
+    if (toStandardOutput()) return FinishStandardOutput();
+    if (!file_->commit()) {
+      PrintLine(QStringLiteral("tabulon-import: %1: %2").arg(path_, file_->errorString()));
+      return false;
+    }
+    return true;
+  }
+
+  // Leaves the old file as it was.
+  void discard() {
+    if (file_) file_->cancelWriting();
+  }
+
+ private:
+  QString path_;
+  std::unique_ptr<QSaveFile> file_;
+  bool failed_ = false;
+};
+
+// The front end of the import run for the workbook: failures become lines on
+// standard error; progress is shown when standard error is a terminal.
 class CliHost final : public ImportHost, public UserInterface {
  public:
   CliHost(QStringList files, const ImportOptions& options)
@@ -40,17 +196,16 @@ class CliHost final : public ImportHost, public UserInterface {
 
   // UserInterface
   QString applicationTitle() const override { return QStringLiteral("Tabulon"); }
-  void message(const QString&, const QString& text) override {
-    Print(stderr, ForTerminal(text) + QLatin1Char('\n'));
-  }
+  void message(const QString&, const QString& text) override { PrintLine(FailureLine(text)); }
   bool askYesNo(const QString&, const QString& text) override {
     // Nobody answers a question here: proceed, as a user who said Yes.
-    Print(stderr, ForTerminal(text) + QStringLiteral("\nYes\n"));
+    PrintLine(FailureLine(text));
     return true;
   }
   void errorReport(const QString& text) override {
-    Print(stderr,
-          QStringLiteral("Application Error: ") + ForTerminal(text) + QStringLiteral("\n\n"));
+    // The report's first line is the failure; the rest names the step.
+    const QString description = text.section(QStringLiteral("\r\n"), 0, 0);
+    PrintLine(FailureLine(description, GivenPathIn(description)));
   }
   void processEvents() override {}
 
@@ -61,13 +216,23 @@ class CliHost final : public ImportHost, public UserInterface {
     if (position < 1 || position > files_.size()) {
       throw Failure(QStringLiteral("Invalid procedure call or argument"));
     }
-    current_ = position;
     return files_[position - 1];
   }
   bool singleSheet() override { return !options_.perSheet; }
-  SeparatorOptions separatorOptions() override {
+  SeparatorOptions separatorOptions() override { return Separator(options_.split); }
+  void setProgressValue(double) override {}
+  void setProgressText(const QString& text) override {
+    const QString prefix = QStringLiteral("Processing: ");
+    if (!progress_ || !text.startsWith(prefix)) return;
+    Print(stderr, QStringLiteral("file %1 of %2: %3\n")
+                      .arg(++shown_)
+                      .arg(files_.size())
+                      .arg(text.mid(prefix.size())));
+  }
+  void setBusy(bool) override {}
+
+  static SeparatorOptions Separator(const QString& split) {
     SeparatorOptions separator;
-    const QString& split = options_.split;
     if (split == QLatin1String("space")) {
       separator.option2 = true;
     } else if (split == QLatin1String("comma")) {
@@ -80,22 +245,102 @@ class CliHost final : public ImportHost, public UserInterface {
     }
     return separator;
   }
-  void setProgressValue(double) override {}
-  void setProgressText(const QString& text) override {
-    if (!progress_ || text == QLatin1String("Progress Bar")) return;
-    Print(stderr, QStringLiteral("file %1 of %2: %3\n")
-                      .arg(current_)
-                      .arg(files_.size())
-                      .arg(text.mid(QStringLiteral("Processing: ").size())));
-  }
-  void setBusy(bool) override {}
 
  private:
+  // The path as given of the file whose full path begins the description.
+  QString GivenPathIn(const QString& description) {
+    if (byFullPath_.isEmpty()) {
+      for (const QString& file : std::as_const(files_)) {
+        byFullPath_.insert(QFileInfo(file).absoluteFilePath(), file);
+      }
+      if (!options_.output.isEmpty()) {
+        byFullPath_.insert(QFileInfo(options_.output).absoluteFilePath(), options_.output);
+      }
+    }
+    for (qsizetype space = description.indexOf(QLatin1Char(' ')); space > 0;
+         space = description.indexOf(QLatin1Char(' '), space + 1)) {
+      const auto found = byFullPath_.constFind(description.left(space));
+      if (found != byFullPath_.cend()) return *found;
+    }
+    return QString();
+  }
+
   QStringList files_;
   const ImportOptions& options_;
   bool progress_;
-  int current_ = 0;
+  int shown_ = 0;
+  QHash<QString, QString> byFullPath_;
 };
+
+int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
+  CliHost host(files, options);
+  if (options.output.isEmpty()) {
+    ExcelApplication::SetOpener([](const QString& saved) {
+      WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
+      return true;
+    });
+  } else {
+    ExcelApplication::SetHandOverPath(options.output, options.force);
+  }
+  const ImportOutcome outcome = PushButton2_Click(host);
+  // A file that could not be read, or a workbook that could not be written:
+  // the caller must not take the result as complete.
+  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0) return kExitFailure;
+  return kExitOk;
+}
+
+// The csv and jsonl outputs: files are read ahead on the reading threads and
+// taken in list order.
+int WriteText(const QStringList& files, const ImportOptions& options) {
+  QString problem;
+  Output output(options.output, problem);
+  if (!problem.isEmpty()) {
+    PrintLine(problem);
+    return kExitFailure;
+  }
+  const bool jsonl = options.format == OutputFormat::Jsonl;
+  const int n = static_cast<int>(files.size());
+  ReadAhead ahead(ReadThreads());
+  // csv: the single-sheet layout's text, each file's text marked and made to
+  // fit the sheet from the row where it starts, as the workbook's run does.
+  const SeparatorOptions separator = CliHost::Separator(options.split);
+  QString runText;
+  std::uint64_t row = 0;
+  bool incomplete = false;
+  for (int i = 1; i <= n; ++i) {
+    ahead.offer(i + 1, n, [&](int position) { return files[position - 1]; });
+    const QString& path = files[i - 1];
+    std::optional<Deck> deck;
+    try {
+      deck.emplace(ahead.take(i, path));
+    } catch (...) {
+      PrintLine(FailureLine(CurrentDescription(), path));
+      incomplete = true;
+      continue;
+    }
+    if (jsonl) {
+      if (!output.write(JsonLines(path, *deck))) break;
+    } else {
+      SheetFit fit;
+      runText += FitToSheet(MarkColumns(DeckText(*deck), separator), row, fit);
+      if (fit.any()) {
+        PrintLine(FailureLine(fit.describe(path)));
+        incomplete = true;
+      }
+    }
+  }
+  if (!jsonl) {
+    try {
+      output.write(CsvOfRunText(runText, output.name()));
+    } catch (...) {
+      PrintLine(FailureLine(CurrentDescription()));
+      output.discard();
+      return kExitFailure;
+    }
+  }
+  if (!output.commit()) return kExitFailure;
+  return incomplete ? kExitFailure : kExitOk;
+}
 
 bool ValidSplit(const QString& split) {
   static const QStringList plain = {"none", "space", "comma", "tab"};
@@ -104,42 +349,97 @@ bool ValidSplit(const QString& split) {
 
 }  // namespace
 
+QString FailureLine(const QString& description, const QString& given) {
+  QString line = description.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+  if (!given.isEmpty()) {
+    const QString full = QFileInfo(given).absoluteFilePath();
+    for (const QString& prefix : {full, given}) {
+      if (line.startsWith(prefix) &&
+          (line.size() == prefix.size() || line[prefix.size()] == QLatin1Char(' '))) {
+        line = given + QStringLiteral(": ") + line.mid(prefix.size()).trimmed();
+        break;
+      }
+    }
+  }
+  if (line.endsWith(QLatin1Char('.'))) line.chop(1);
+  return QStringLiteral("tabulon-import: ") + line;
+}
+
+bool WriteStandardOutput(const QByteArray& bytes) {
+  if (g_standardOutputFailed) return false;
+  if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+      static_cast<size_t>(bytes.size())) {
+    StandardOutputFailed(errno);
+    return false;
+  }
+  return true;
+}
+
+bool FinishStandardOutput() {
+  if (g_standardOutputFailed) return false;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    StandardOutputFailed(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
 void PrintUsageError(const QString& problem) {
-  Print(stderr, QStringLiteral("usage: tabulon-import [OPTIONS] PATH...\n"
-                               "tabulon-import: %1\n"
-                               "Try 'tabulon-import --help'.\n")
+  Print(stderr, QStringLiteral("tabulon-import: %1\n"
+                               "Try 'tabulon-import --help' for more information.\n")
                     .arg(problem));
 }
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: tabulon-import [OPTIONS] PATH...\n"
-      "Copies the text of presentation files into a spreadsheet workbook.\n"
+      "Usage: tabulon-import [OPTION]... PATH...\n"
+      "  or:  tabulon-import [OPTION]... --files-from LIST [PATH]...\n"
+      "  or:  tabulon-import --dump-text FILE\n"
+      "Copy the text of presentations (.pptx, .ppt, .odp and their relatives) into\n"
+      "a workbook, or write it as CSV or JSON Lines.\n"
       "\n"
-      "Files are imported as given; folders are expanded with all their subfolders.\n"
+      "Files are taken as given. A folder gives the presentation files in it and\n"
+      "in all its subfolders (by name, regardless of case), in the folder import's\n"
+      "order.\n"
       "\n"
-      "Options:\n"
-      "  --per-sheet           one sheet per file, named after the file\n"
-      "                        (default: all files to a single sheet)\n"
-      "  --split MODE          split each line into columns at every: none (default),\n"
-      "                        space, comma, tab, or text=TEXT\n"
-      "  --pattern EXT         expand folders to files matching *.EXT (e.g. ppt*)\n"
-      "                        (default: every file)\n"
-      "  -o, --output FILE     write the workbook to FILE (.xlsx); without it the\n"
-      "                        workbook is saved in the results folder\n"
-      "                        ~/.cache/Tabulon/results (under $XDG_CACHE_HOME\n"
-      "                        when set); empty it whenever you like\n"
-      "  --force               overwrite FILE if it exists\n"
-      "  --open                open the workbook with the desktop's program for .xlsx\n"
-      "                        files (LibreOffice Calc opens it as a new, untitled\n"
-      "                        document); without it nothing is opened\n"
-      "  --dump-text FILE      print the text taken from one presentation\n"
-      "  -h, --help            show this help\n"
-      "  --version             show the version\n"
+      "Selection:\n"
+      "      --pattern PATTERN  folders give the files matching PATTERN instead: an\n"
+      "                         extension as the folder import takes it (ppt* is\n"
+      "                         *.ppt*), or a pattern with a dot for the whole\n"
+      "                         name (*.odp)\n"
+      "      --all-files        folders give every file, as a drop does\n"
+      "      --files-from LIST  also read the paths in LIST, one per line\n"
+      "                         (- is standard input)\n"
+      "      --null             paths in LIST end with NUL, not a line end\n"
       "\n"
-      "Exit status: 0 every file was read, 1 some file could not be read (the\n"
-      "workbook is still written) or, with --open, no program opened the\n"
-      "workbook, 2 usage error.\n");
+      "Output:\n"
+      "      --format FORMAT    xlsx, csv or jsonl (default: from the extension of\n"
+      "                         -o's FILE, else xlsx)\n"
+      "  -o, --output FILE      write to FILE; - is standard output (csv, jsonl).\n"
+      "                         Without -o a workbook is saved in the results\n"
+      "                         folder and its path printed; csv and jsonl go to\n"
+      "                         standard output\n"
+      "      --force            replace FILE if it exists\n"
+      "      --per-sheet        one sheet per file, named after the file (xlsx)\n"
+      "      --split MODE       split each line into columns at every: none\n"
+      "                         (default), space, comma, tab, or text=TEXT\n"
+      "                         (xlsx, csv)\n"
+      "\n"
+      "  csv: the rows and columns of the single-sheet workbook, RFC 4180, UTF-8.\n"
+      "  jsonl: one line per shape with a text frame:\n"
+      "    {\"file\": PATH, \"slide\": N, \"shape\": N, \"text\": TEXT}\n"
+      "  slides and shapes counted from 1; a paragraph break in TEXT is \\n.\n"
+      "\n"
+      "Other options:\n"
+      "  -j, --jobs N           read N files at a time (default: one per processor)\n"
+      "      --dump-text FILE   print the exact text taken from one presentation\n"
+      "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
+      "\n"
+      "Exit status: 0 every file was read and the output written; 1 some file could\n"
+      "not be read (the rest is still written), nothing was left to import, FILE\n"
+      "exists without --force, or writing failed; 2 the command line is wrong.\n");
 }
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
@@ -148,15 +448,45 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
     return kExitUsage;
   };
   bool onlyPaths = false;
+  bool formatGiven = false;
+  QString format;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
-    auto value = [&](QString& target) {
-      if (i + 1 >= arguments.size()) return false;
-      target = arguments[++i];
-      return true;
+    // An option's value: the rest of "--name=value", or the next argument.
+    QString value;
+    bool hasValue = false;
+    auto takes = [&](const char* longName, const char* shortName = nullptr) {
+      const QString name = QLatin1String(longName);
+      if (arg == name || (shortName && arg == QLatin1String(shortName))) {
+        if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+          hasValue = true;
+        }
+        return true;
+      }
+      if (arg.startsWith(name + QLatin1Char('='))) {
+        value = arg.mid(name.size() + 1);
+        hasValue = true;
+        return true;
+      }
+      if (shortName && arg.size() > 2 && arg.startsWith(QLatin1String(shortName))) {
+        value = arg.mid(2);
+        hasValue = true;
+        return true;
+      }
+      return false;
     };
-    if (onlyPaths || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-      options.paths << arg;
+    auto missing = [&] {
+      return usageError(QStringLiteral("option '%1' requires an argument").arg(arg));
+    };
+    if (onlyPaths || (!arg.startsWith(QLatin1Char('-')) && !arg.isEmpty())) {
+      options.sources.append({arg, false});
+    } else if (arg.isEmpty()) {
+      return usageError(QStringLiteral("an empty PATH names no file"));
+    } else if (arg == QLatin1String("-")) {
+      return usageError(
+          QStringLiteral("'-' is not a PATH; to read paths from standard input, use "
+                         "--files-from -"));
     } else if (arg == QLatin1String("--")) {
       onlyPaths = true;
     } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -169,112 +499,146 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
       options.perSheet = true;
     } else if (arg == QLatin1String("--force")) {
       options.force = true;
-    } else if (arg == QLatin1String("--open")) {
-      options.open = true;
-    } else if (arg == QLatin1String("--split")) {
-      if (!value(options.split)) return usageError(QStringLiteral("--split needs a mode"));
-      if (!ValidSplit(options.split)) {
-        return usageError(QStringLiteral("unknown split mode '%1'").arg(options.split));
+    } else if (arg == QLatin1String("--all-files")) {
+      options.allFiles = true;
+    } else if (arg == QLatin1String("--null")) {
+      options.nulSeparated = true;
+    } else if (takes("--split")) {
+      if (!hasValue) return missing();
+      if (!ValidSplit(value))
+        return usageError(QStringLiteral("unknown split mode '%1'").arg(value));
+      options.split = value;
+      options.splitGiven = true;
+    } else if (takes("--pattern")) {
+      if (!hasValue) return missing();
+      if (value.isEmpty()) return usageError(QStringLiteral("--pattern needs a pattern"));
+      options.pattern = value;
+    } else if (takes("--output", "-o")) {
+      if (!hasValue) return missing();
+      if (value.isEmpty()) return usageError(QStringLiteral("an empty FILE names no file"));
+      options.output = value;
+      options.outputGiven = true;
+    } else if (takes("--files-from")) {
+      if (!hasValue) return missing();
+      if (value.isEmpty()) return usageError(QStringLiteral("an empty LIST names no file"));
+      options.sources.append({value, true});
+    } else if (takes("--format")) {
+      if (!hasValue) return missing();
+      format = value;
+      formatGiven = true;
+    } else if (takes("--jobs", "-j")) {
+      if (!hasValue) return missing();
+      bool ok = false;
+      const int jobs = value.toInt(&ok);
+      if (!ok || jobs < 1) {
+        return usageError(QStringLiteral("invalid number of jobs '%1'").arg(value));
       }
-    } else if (arg.startsWith(QLatin1String("--split="))) {
-      options.split = arg.mid(8);
-      if (!ValidSplit(options.split)) {
-        return usageError(QStringLiteral("unknown split mode '%1'").arg(options.split));
-      }
-    } else if (arg == QLatin1String("--pattern")) {
-      if (!value(options.pattern)) return usageError(QStringLiteral("--pattern needs a pattern"));
-    } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-      if (!value(options.output) || options.output.isEmpty()) {
-        return usageError(QStringLiteral("%1 needs a file").arg(arg));
-      }
+      options.jobs = jobs;
     } else {
-      return usageError(QStringLiteral("unknown option '%1'").arg(arg));
+      return usageError(QStringLiteral("unrecognized option '%1'").arg(arg));
     }
   }
-  if (options.paths.isEmpty()) return usageError(QStringLiteral("no files or folders given"));
-  if (options.pattern.isEmpty() && arguments.contains(QLatin1String("--pattern"))) {
-    return usageError(QStringLiteral("--pattern needs a pattern"));
+
+  if (options.sources.isEmpty()) return usageError(QStringLiteral("no files or folders given"));
+  if (options.allFiles && !options.pattern.isEmpty()) {
+    return usageError(QStringLiteral("--all-files and --pattern cannot be used together"));
+  }
+  bool hasList = false;
+  for (const PathSource& source : std::as_const(options.sources)) hasList |= source.isList;
+  if (options.nulSeparated && !hasList) {
+    return usageError(QStringLiteral("--null applies to --files-from only"));
+  }
+
+  const bool toStandardOutput = options.output == QLatin1String("-");
+  if (formatGiven) {
+    if (format == QLatin1String("xlsx")) {
+      options.format = OutputFormat::Xlsx;
+    } else if (format == QLatin1String("csv")) {
+      options.format = OutputFormat::Csv;
+    } else if (format == QLatin1String("jsonl")) {
+      options.format = OutputFormat::Jsonl;
+    } else {
+      return usageError(QStringLiteral("unknown format '%1' (xlsx, csv or jsonl)").arg(format));
+    }
+  } else if (toStandardOutput) {
+    return usageError(QStringLiteral("-o - needs --format csv or --format jsonl"));
+  } else if (options.outputGiven) {
+    const QString suffix = QFileInfo(options.output).suffix().toLower();
+    if (suffix == QLatin1String("csv")) {
+      options.format = OutputFormat::Csv;
+    } else if (suffix == QLatin1String("jsonl")) {
+      options.format = OutputFormat::Jsonl;
+    } else if (suffix == QLatin1String("xlsx") || suffix.isEmpty()) {
+      options.format = OutputFormat::Xlsx;
+    } else {
+      return usageError(
+          QStringLiteral("the format of '%1' is unknown; give --format xlsx, csv or jsonl")
+              .arg(options.output));
+    }
+  }
+  if (options.format == OutputFormat::Xlsx && toStandardOutput) {
+    return usageError(QStringLiteral("a workbook is not written to standard output"));
+  }
+  if (options.format != OutputFormat::Xlsx && options.perSheet) {
+    return usageError(QStringLiteral("--per-sheet applies to xlsx only"));
+  }
+  if (options.format == OutputFormat::Jsonl && options.splitGiven) {
+    return usageError(QStringLiteral("--split applies to xlsx and csv only"));
   }
   return kExitOk;
 }
 
 int RunImport(const ImportOptions& options) {
-  if (!options.output.isEmpty() && QFileInfo::exists(options.output) && !options.force) {
-    Print(stderr, QStringLiteral("tabulon-import: %1 exists; use --force to overwrite it\n")
-                      .arg(options.output));
-    return kExitUsage;
+  const bool toFile = options.outputGiven && options.output != QLatin1String("-");
+  if (toFile && QFileInfo::exists(options.output)) {
+    if (!options.force) {
+      PrintLine(QStringLiteral("tabulon-import: %1: exists; use --force to replace it")
+                    .arg(options.output));
+      return kExitFailure;
+    }
   }
   // --force replaces a file, never a device, a pipe, a folder or a link.
   struct stat st {};
-  if (!options.output.isEmpty() &&
-      ::lstat(QFile::encodeName(options.output).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    Print(stderr, QStringLiteral("tabulon-import: %1 is %2, not a file; only a file is replaced\n")
-                      .arg(options.output, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
-                                                               : KindOfFile(st.st_mode)));
-    return kExitSomeFilesUnread;
+  if (toFile && ::lstat(QFile::encodeName(options.output).constData(), &st) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    PrintLine(QStringLiteral("tabulon-import: %1 is %2, not a file; only a file is replaced")
+                  .arg(options.output, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
+                                                           : KindOfFile(st.st_mode)));
+    return kExitFailure;
   }
   // Files of an earlier run stopped by force, then this run's own clean-up.
   QStringList leftovers = PartialFileFolders();
-  if (!options.output.isEmpty()) leftovers << QFileInfo(options.output).absolutePath();
+  if (toFile) leftovers << QFileInfo(options.output).absolutePath();
   RemoveStalePartialFiles(leftovers);
   RemovePartialFilesOnSignals();
-  // Files are taken as given; folders expand as a folder drop or the folder
-  // import with the pattern would.
-  QStringList files;
-  ImportOptions none;
-  CliHost expansionUi({}, none);
-  const QString pattern =
-      options.pattern.isEmpty() ? QStringLiteral("*.*") : FolderSearchPattern(options.pattern);
-  for (const QString& path : options.paths) {
-    if (IsFolder(path)) {
-      const QStringList found = ExpandFolder(path, pattern, expansionUi);
-      // A folder that gives nothing is named, so an empty run says why.
-      if (found.isEmpty()) {
-        const bool readable = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
-        Print(stderr, readable ? QStringLiteral("tabulon-import: the folder %1 holds no file to "
-                                                "import\n")
-                                     .arg(path)
-                               : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
-                                                "permission denied\n")
-                                     .arg(path));
-      }
-      files << found;
-    } else {
-      files << path;
+
+  // Files are taken as given; folders expand as the folder import would.
+  CliHost expansionUi({}, options);
+  Selection selection(options);
+  for (const PathSource& source : options.sources) {
+    if (!source.isList) {
+      selection.add(source.text, expansionUi);
+      continue;
     }
+    QString problem;
+    const QStringList listed = ReadList(source.text, options.nulSeparated, problem);
+    if (!problem.isEmpty()) {
+      PrintLine(problem);
+      return kExitFailure;
+    }
+    for (const QString& path : listed) selection.add(path, expansionUi);
+  }
+  QStringList& files = selection.files();
+  if (files.isEmpty()) {
+    PrintLine(QStringLiteral("tabulon-import: no files to import; nothing written"));
+    return kExitFailure;
   }
 
-  CliHost host(files, options);
-  // --open hands the workbook over as the window does; a failure is told on
-  // standard error and fails the command, and the workbook stays.
-  bool openFailed = false;
-  auto open = [&](const QString& saved) {
-    if (!options.open) return;
-    const QString failure = HandOverWorkbookAndWait(saved);
-    if (failure.isEmpty()) return;
-    Print(stderr, failure + QLatin1Char('\n'));
-    openFailed = true;
-  };
-  if (options.output.isEmpty()) {
-    ExcelApplication::SetOpener([&](const QString& saved) {
-      Print(stdout, QStringLiteral("Workbook: %1\n").arg(saved));
-      open(saved);
-      return true;
-    });
-  } else {
-    ExcelApplication::SetHandOverPath(options.output, options.force);
-  }
-  const ImportOutcome outcome = PushButton2_Click(host);
-  if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
-      QFileInfo::exists(options.output)) {
-    open(options.output);
-  }
-  // Nothing to import, a file that could not be read, a workbook that could
-  // not be written or opened: the caller must not take the result as complete.
-  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0 || openFailed) {
-    return kExitSomeFilesUnread;
-  }
-  return kExitOk;
+  SetReadThreads(options.jobs);
+  const int status = options.format == OutputFormat::Xlsx ? WriteWorkbook(files, options)
+                                                          : WriteText(files, options);
+  if (!FinishStandardOutput()) return kExitFailure;
+  return status;
 }
 
 }  // namespace tabulon::cli

@@ -1,23 +1,39 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace tabulon::cli {
 
+// What the import writes.
+enum class OutputFormat { Xlsx, Csv, Jsonl };
+
+// One PATH argument, or one --files-from list, in the order given.
+struct PathSource {
+  QString text;
+  bool isList = false;  // `text` names a list of paths ("-": standard input)
+};
+
 // The options of one command-line import.
 struct ImportOptions {
-  QStringList paths;      // files and folders, in the order given
-  QString pattern;        // empty: folders expand to every file; else "*." + pattern
-  bool perSheet = false;  // one sheet per file
+  QList<PathSource> sources;
+  QString pattern;                         // empty: folders give the presentation files
+  bool allFiles = false;                   // folders give every file
+  bool perSheet = false;                   // one sheet per file
   QString split = QStringLiteral("none");  // none, space, comma, tab, or text=TEXT
-  QString output;                          // empty: hand the workbook over as the window does
-  bool force = false;                      // overwrite `output`
-  bool open = false;                       // open the workbook as the window does
+  bool splitGiven = false;
+  QString output;  // empty: see RunImport; "-": standard output
+  bool outputGiven = false;
+  bool force = false;         // overwrite `output`
+  bool nulSeparated = false;  // --files-from lists are NUL-separated
+  OutputFormat format = OutputFormat::Xlsx;
+  int jobs = 0;  // reading threads; 0: one per processor available
 };
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitSomeFilesUnread = 1;
+inline constexpr int kExitFailure = 1;  // a file unread, nothing to import, or a write failed
 inline constexpr int kExitUsage = 2;
 
 // Parses the arguments after the program name. Returns kExitOk and fills
@@ -25,12 +41,23 @@ inline constexpr int kExitUsage = 2;
 // --version print to standard output and return -1 (nothing more to do).
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options);
 
-// Runs the import with the window's engine; returns the exit status.
+// Runs the import; returns the exit status.
 int RunImport(const ImportOptions& options);
 
 QString UsageText();
 
-// Prints the usage line and the problem to standard error.
+// Prints the problem and a hint to standard error, as GNU tools do.
 void PrintUsageError(const QString& problem);
+
+// One line for standard error: "tabulon-import: " + the failure, with the
+// file it names shown as `given` (the path as the user gave it) when its
+// description begins with that file's full path.
+QString FailureLine(const QString& description, const QString& given = QString());
+
+// Writes bytes to standard output; false (after one message) when they
+// cannot be written.
+bool WriteStandardOutput(const QByteArray& bytes);
+// Flushes standard output; false (after one message) when that fails.
+bool FinishStandardOutput();
 
 }  // namespace tabulon::cli

@@ -11,24 +11,21 @@
 
 namespace {
 
+using tabulon::cli::kExitFailure;
 using tabulon::cli::kExitOk;
-using tabulon::cli::kExitSomeFilesUnread;
 using tabulon::cli::kExitUsage;
-constexpr int kExitFailure = kExitSomeFilesUnread;
 
 // Writes the text of one presentation, byte for byte as UTF-8.
 int DumpText(const QString& path) {
   try {
     const QByteArray bytes = tabulon::GetPowerPointText(path).toUtf8();
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()) ||
-        std::fflush(stdout) != 0) {
-      std::fputs("tabulon-import: cannot write to standard output\n", stderr);
+    if (!tabulon::cli::WriteStandardOutput(bytes) || !tabulon::cli::FinishStandardOutput()) {
       return kExitFailure;
     }
     return kExitOk;
   } catch (const tabulon::Failure& failure) {
-    std::fprintf(stderr, "%s\n", failure.description().toUtf8().constData());
+    const QString line = tabulon::cli::FailureLine(failure.description(), path) + '\n';
+    std::fputs(line.toUtf8().constData(), stderr);
     return kExitFailure;
   }
 }

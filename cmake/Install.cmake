@@ -39,3 +39,9 @@ install(CODE "
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
   endforeach()
 ")
+
+# The manuals, and the completion that bash-completion loads on demand.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/tabulon.1 ${CMAKE_SOURCE_DIR}/docs/man/tabulon-import.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/cli/completion/tabulon-import.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tabulon-import)

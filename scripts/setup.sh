@@ -22,6 +22,8 @@ TEST_PACKAGES=(
   git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time
+  # checking the manual pages
+  groff-base
   # fuzzing, sanitizers, one style
   clang libclang-rt-14-dev clang-format
   # looking at the window and the workbooks as a user would; the legacy

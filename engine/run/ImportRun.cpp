@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "engine/ExchangeFile.h"
 #include "engine/Failure.h"
+#include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/IsInstalled.h"
 #include "shell/ErrorReport.h"
@@ -75,12 +77,14 @@ QString SuffixedName(ExcelApplication& app, const QString& name) {
   throw Failure(QStringLiteral("No free sheet name is left for \"%1\".").arg(name));
 }
 
-// The text of one file at step `line`. A file whose text cannot be taken
-// contributes nothing, never the text of the file before it.
-QString TakeText(Procedure& proc, int line, const QString& path, ImportOutcome& outcome) {
+// The text of file i at step `line`, as the read-ahead has it or reads it
+// now. A file whose text cannot be taken contributes nothing, never the text
+// of the file before it.
+QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QString& path,
+                 ImportOutcome& outcome) {
   QString text;
   const int before = proc.reports();
-  proc.Assign(line, text, [&] { return GetPowerPointText(path); });
+  proc.Assign(line, text, [&] { return DeckText(ahead.take(i, path)); });
   ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);
   return text;
 }
@@ -146,7 +150,19 @@ bool OpenAndCopy(Procedure& proc, App& reading, const std::optional<ExchangeFile
   return Succeeded(proc, startLine + 6, [&] { Need(reading).CopyUsedRange(); });
 }
 
-void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
+// Lets the read-ahead start on the files after file i.
+void ReadOn(ImportHost& host, ReadAhead& ahead, int i, int n) {
+  if (ahead.depth() == 0) return;
+  int last = n;
+  try {
+    last = std::min(n, host.entryCount());
+  } catch (...) {
+    return;
+  }
+  ahead.offer(i + 1, last, [&](int position) { return host.entryText(position); });
+}
+
+void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutcome& outcome) {
   UserInterface& ui = host.ui();
   // Each file's text with its path, so that what does not fit is reported
   // under the file it came from.
@@ -162,7 +178,8 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
       host.setProgressText(ProcessingCaption(path));
       ui.processEvents();
     });
-    QString text = TakeText(proc, 120, path, outcome);
+    ReadOn(host, ahead, i, n);
+    QString text = TakeText(proc, 120, ahead, i, path, outcome);
     proc.Step(122, [&] { texts.emplace_back(path, std::move(text)); });
   }
   // One reading of the options marks every file's text alike.
@@ -200,7 +217,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
   });
 }
 
-void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
+void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutcome& outcome) {
   UserInterface& ui = host.ui();
   App result;
   int n = 0;
@@ -218,7 +235,8 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ImportOutcome& outcome) {
       ui.processEvents();
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
-    QString runText = TakeText(proc, 184, path, outcome);
+    ReadOn(host, ahead, i, n);
+    QString runText = TakeText(proc, 184, ahead, i, path, outcome);
     proc.Step(186, [&] {
       std::uint64_t row = 0;
       runText = MarkAndFit(proc, 186, path, runText, host.separatorOptions(), row);
@@ -333,10 +351,13 @@ ImportOutcome PushButton2_Click(ImportHost& host) {
   proc.Step(108, [&] { host.setBusy(true); });
   bool single = true;
   proc.Assign(112, single, [&] { return host.singleSheet(); });
+  // Files are read ahead on other threads while the run goes through them in
+  // list order; what the run takes is what reading at that moment gives.
+  ReadAhead ahead(ReadThreads());
   if (single) {
-    SingleSheetRun(host, proc, outcome);
+    SingleSheetRun(host, proc, ahead, outcome);
   } else {
-    PerSheetRun(host, proc, outcome);
+    PerSheetRun(host, proc, ahead, outcome);
   }
   proc.Step(260, [&] { host.setBusy(false); });
   proc.Step(258, [&] {

@@ -238,6 +238,16 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
     throw Failure(
         QStringLiteral("The workbook %1 could not be written (%2: %3).").arg(path, where, detail));
   };
+  // The creation time the workbook records: now, or the time that
+  // SOURCE_DATE_EPOCH gives (seconds since 1970), so that the same text gives
+  // the same bytes for whoever must compare or reproduce them.
+  bool fixedTime = false;
+  const qlonglong epoch = qEnvironmentVariableIntValue("SOURCE_DATE_EPOCH", &fixedTime);
+  if (fixedTime && epoch > 0) {
+    lxw_doc_properties properties{};
+    properties.created = static_cast<time_t>(epoch);
+    workbook_set_properties(handle.book, &properties);
+  }
   lxw_format* wrap = workbook_add_format(handle.book);
   format_set_text_wrap(wrap);
 

@@ -51,7 +51,8 @@ TEST(DumpText, BadCommandLinesShowUsage) {
        {QStringList{}, QStringList{"--dump-text"}, QStringList{"--no-such-option"}}) {
     const Result r = RunImport(arguments);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.startsWith("usage:"));
+    EXPECT_TRUE(r.err.startsWith("tabulon-import: "));
+    EXPECT_TRUE(r.err.endsWith("Try 'tabulon-import --help' for more information.\n"));
   }
 }
 

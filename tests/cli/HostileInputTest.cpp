@@ -69,7 +69,8 @@ TEST_F(HostileInputTest, TextThatDoesNotFitIsCutWithOneReportAndNeverReplacedByA
     if (perSheet) arguments.prepend("--per-sheet");
     const Result result = Import(arguments);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.count("Application Error"), 1) << result.err.toStdString();
+    EXPECT_EQ(result.err.count("tabulon-import: "), 1) << result.err.toStdString();
+    EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(longDeck + " does not fit a sheet whole: 1 cell was cut at "
                                                "32,767 characters"))
         << result.err.toStdString();
@@ -135,7 +136,7 @@ TEST_F(HostileInputTest, NamedPipesFailAtOnceAndFolderWalksSkipThem) {
 
   const Result dump = Import({"--dump-text", pipe});
   EXPECT_EQ(dump.status, 1);
-  EXPECT_TRUE(dump.err.contains(pipe + " cannot be read: it is a named pipe, not a file."))
+  EXPECT_TRUE(dump.err.contains(pipe + ": cannot be read: it is a named pipe, not a file\n"))
       << dump.err.toStdString();
 
   const Result named = Import({"-o", Out("named.xlsx"), pipe});
@@ -156,7 +157,7 @@ TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) 
   const QString out = Out("full.xlsx");
   Result result = Import({"-o", out, deck}, 400 * 1024);
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.contains("The workbook " + out + " could not be written: File too large."))
+  EXPECT_TRUE(result.err.contains("The workbook " + out + " could not be written: File too large\n"))
       << result.err.toStdString();
   EXPECT_FALSE(result.err.contains("[ERROR]")) << result.err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
@@ -166,11 +167,11 @@ TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) 
   // empty workbook is handed over in place of the text.
   result = Import({"-o", out, deck}, 16 * 1024);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.count("Application Error"), 1) << result.err.toStdString();
+  EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
   EXPECT_TRUE(result.err.contains("The text of " + deck +
                                   " could not be passed on to the spreadsheet: the exchange file"))
       << result.err.toStdString();
-  EXPECT_TRUE(result.err.contains("File too large.")) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("File too large\n")) << result.err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_EQ(Leftovers(QDir::tempPath()), QStringList());
 }
@@ -182,7 +183,7 @@ TEST_F(HostileInputTest, AFolderThatGivesNothingIsNamed) {
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.contains("the folder " + empty + " holds no file to import"))
       << result.err.toStdString();
-  EXPECT_TRUE(result.err.contains("No files added."));
+  EXPECT_TRUE(result.err.contains("tabulon-import: no files to import; nothing written\n"));
 }
 
 TEST_F(HostileInputTest, OnlyARegularFileIsReplacedAndTheOutputNeedsAName) {

@@ -1,9 +1,11 @@
-// tabulon-import as a user runs it: arguments in, workbook and exit status out.
+// tabulon-import as a user of command-line tools runs it: arguments and lists
+// in; workbook, CSV or JSON Lines, one-line messages and exit status out.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
@@ -17,17 +19,44 @@ using Grid = std::vector<QStringList>;
 
 struct Result {
   int status = -1;
-  QString out;
+  QByteArray out;
   QString err;
 };
 
-Result Import(const QStringList& arguments) {
+struct Invocation {
+  QStringList arguments;
+  QByteArray input;
+  QString workingDirectory;
+  QString standardOutputFile;  // e.g. /dev/full
+};
+
+Result Import(const Invocation& run) {
   QProcess process;
-  process.start(test::BinDir() + "/tabulon-import", arguments);
+  if (!run.workingDirectory.isEmpty()) process.setWorkingDirectory(run.workingDirectory);
+  if (!run.standardOutputFile.isEmpty()) process.setStandardOutputFile(run.standardOutputFile);
+  process.start(test::BinDir() + "/tabulon-import", run.arguments);
+  process.write(run.input);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  return {process.exitCode(), process.readAllStandardOutput(),
           QString::fromUtf8(process.readAllStandardError())};
+}
+
+Result Import(const QStringList& arguments) {
+  return Import(Invocation{arguments, {}, {}, {}});
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of standard error.
+QStringList Lines(const QString& err) {
+  QStringList lines = err.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
 }
 
 class ImportCommandTest : public ::testing::Test {
@@ -42,85 +71,228 @@ class ImportCommandTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(ImportCommandTest, UsageErrorsExitWithTwo) {
+TEST_F(ImportCommandTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  const QString deck = Deck("deck.pptx", "x");
   const QList<QStringList> cases = {
-      {},     {"--bogus", "x.pptx"}, {"--split", "semicolon", "x.pptx"},      {"--split"},
-      {"-o"}, {"--pattern"},         {"--dump-text", "a.pptx", "--per-sheet"}};
+      {},
+      {"--bogus", deck},
+      {"--split", "semicolon", deck},
+      {"--split"},
+      {"-o"},
+      {"--pattern"},
+      {"--pattern=", deck},
+      {"--dump-text", "a.pptx", "--per-sheet"},
+      {"-"},
+      {"", deck},
+      {"-o", "", deck},
+      {"--format", "pdf", deck},
+      {"--format", "csv", "--per-sheet", deck},
+      {"--format", "jsonl", "--split", "comma", deck},
+      {"-o", "-", deck},
+      {"--format", "xlsx", "-o", "-", deck},
+      {"-o", "out.txt", deck},
+      {"-j", "0", deck},
+      {"--jobs", "many", deck},
+      {"--all-files", "--pattern", "ppt*", deck},
+      {"--null", deck},
+      {"--files-from"},
+  };
   for (const QStringList& arguments : cases) {
     const Result result = Import(arguments);
     EXPECT_EQ(result.status, 2) << arguments.join(' ').toStdString();
-    EXPECT_FALSE(result.err.isEmpty());
+    EXPECT_TRUE(result.err.startsWith("tabulon-import: ")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith("Try 'tabulon-import --help' for more information.\n"));
+    EXPECT_TRUE(result.out.isEmpty());
   }
-  const Result help = Import({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.startsWith("Usage: tabulon-import [OPTIONS] PATH..."));
   EXPECT_EQ(Import({"--version"}).out.trimmed(), "tabulon-import " TABULON_VERSION);
 }
 
-TEST_F(ImportCommandTest, WritesTheWorkbookAndRefusesToOverwriteWithoutForce) {
+TEST_F(ImportCommandTest, ExitStatuses) {
   const QString deck = Deck("deck.pptx", "a,b");
-  const QString out = Out("out.xlsx");
-  Result result = Import({"--split", "comma", "-o", out, deck});
-  EXPECT_EQ(result.status, 0) << result.err.toStdString();
-  EXPECT_EQ(test::ReadXlsx(out).sheets[0].grid(), (Grid{{"a", "b"}}));
-
-  const QByteArray before = [&] {
-    QFile f(out);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-  }();
-  result = Import({"-o", out, deck});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_TRUE(result.err.contains("--force"));
-  QFile f(out);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), before) << "the existing file is untouched";
-  f.close();
-
-  result = Import({"--force", "-o", out, deck});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(test::ReadXlsx(out).sheets[0].grid(), (Grid{{"a,b"}}));
-}
-
-TEST_F(ImportCommandTest, UnreadableFilesGiveOneAndTheRestIsStillWritten) {
   const QString broken = Out("broken.pptx");
   test::WriteBytes(broken, "nothing like a presentation");
-  const QString out = Out("out.xlsx");
-  const Result result = Import(
-      {"-o", out, Deck("one.pptx", "one"), broken, Out("missing.pptx"), Deck("two.pptx", "two")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.count("Application Error: "), 2);
-  EXPECT_TRUE(result.err.contains(broken));
-  EXPECT_TRUE(result.err.contains("in Slidetab2021/08/31.Form1.PushButton2_Click at line 120\n"));
-  EXPECT_EQ(test::ReadXlsx(out).sheets[0].grid(), (Grid{{"one"}, {"two"}}));
+  const QString existing = Out("existing.xlsx");
+  test::WriteBytes(existing, "mine");
+  const QString replaced = Out("replaced.csv");
+  test::WriteBytes(replaced, "old");
+  QDir().mkpath(Out("empty"));
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    int status;
+    QString standardOutputFile;
+  };
+  const std::vector<Case> cases = {
+      {"every file read and written", {"-o", Out("a.xlsx"), deck}, 0, {}},
+      {"csv to standard output", {"--format", "csv", deck}, 0, {}},
+      {"a file unreadable", {"-o", Out("b.xlsx"), deck, broken}, 1, {}},
+      {"a file missing", {"--format", "jsonl", deck, Out("missing.pptx")}, 1, {}},
+      {"nothing to import", {"-o", Out("c.xlsx"), Out("empty")}, 1, {}},
+      {"output exists without --force", {"-o", existing, deck}, 1, {}},
+      {"output exists, --force", {"--force", "-o", replaced, deck}, 0, {}},
+      {"--force on a folder", {"--force", "-o", Out("empty"), deck}, 1, {}},
+      {"--force on a device", {"--force", "--format", "csv", "-o", "/dev/null", deck}, 1, {}},
+      {"workbook into a missing folder", {"-o", Out("no/such/e.xlsx"), deck}, 1, {}},
+      {"csv into a missing folder", {"-o", Out("no/such/e.csv"), deck}, 1, {}},
+      {"jsonl to a full device", {"--format", "jsonl", deck}, 1, "/dev/full"},
+      {"the Workbook: line to a full device", {deck}, 1, "/dev/full"},
+      {"--dump-text to a full device", {"--dump-text", deck}, 1, "/dev/full"},
+      {"usage error", {"--per-sheet", "--format", "csv", deck}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    const Result result = Import(Invocation{c.arguments, {}, {}, c.standardOutputFile});
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err.toStdString();
+    if (c.status == 1) {
+      EXPECT_FALSE(result.err.isEmpty()) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadAll(existing), "mine") << "the existing file is untouched";
+  EXPECT_EQ(ReadAll(replaced), "\"a,b\"\r\n");
+  EXPECT_FALSE(QFile::exists(Out("c.xlsx"))) << "nothing to import writes nothing";
+  EXPECT_EQ(test::ReadXlsx(Out("b.xlsx")).sheets[0].grid(), (Grid{{"a,b"}}))
+      << "the rest is still written";
 }
 
-TEST_F(ImportCommandTest, FoldersExpandAsTheFolderImportDoes) {
+TEST_F(ImportCommandTest, EachFailureIsOneLineNamingThePathAsGiven) {
+  Deck("one.pptx", "one");
+  test::WriteBytes(Out("broken.pptx"), "nothing like a presentation");
+  for (const QString format : {"xlsx", "csv", "jsonl"}) {
+    const Result result = Import(Invocation{
+        {"--format", format, "-o", "out." + format, "one.pptx", "broken.pptx", "sub/missing.pptx"},
+        {},
+        dir_.path(),
+        {}});
+    EXPECT_EQ(result.status, 1) << format.toStdString();
+    const QStringList lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 2) << result.err.toStdString();
+    EXPECT_EQ(lines[0],
+              "tabulon-import: broken.pptx: is not a presentation: its contents are in no "
+              "format a presentation is saved in");
+    EXPECT_EQ(lines[1],
+              "tabulon-import: sub/missing.pptx: cannot be opened: No such file or directory");
+    QFile::remove(Out("out." + format));
+  }
+  const Result dump = Import(Invocation{{"--dump-text", "broken.pptx"}, {}, dir_.path(), {}});
+  EXPECT_EQ(Lines(dump.err), QStringList{"tabulon-import: broken.pptx: is not a presentation: "
+                                         "its contents are in no format a presentation is "
+                                         "saved in"});
+}
+
+TEST_F(ImportCommandTest, FoldersGivePresentationsOrWhatThePatternSelects) {
   const QString root = dir_.filePath("tree");
   Deck("tree/b.pptx", "b");
   Deck("tree/a.PPTX", "a");
-  Deck("tree/sub/c.pptx", "c");
+  Deck("tree/sub/c.pptm", "c");
+  test::WriteZip(root + "/sub/d.OdP", test::Odp({test::OdpTextFrame({"d"})}));
   Deck("tree/.hidden.pptx", "hidden");
   Deck("tree/~$lock.pptx", "lock");
   test::WriteBytes(root + "/notes.txt", "not a deck");
-  const QString out = Out("out.xlsx");
-  Result result = Import({"--pattern", "ppt*", "--per-sheet", "-o", out, root});
-  EXPECT_EQ(result.status, 0) << result.err.toStdString();
-  EXPECT_EQ(test::ReadXlsx(out).sheetNames(), (QStringList{"cpptx", "bpptx", "aPPTX", "Sheet1"}));
+  test::WriteBytes(root + "/scan.pdf", "not a deck");
+  auto rows = [&](const QStringList& selection, int status) {
+    const QString out = Out("out.csv");
+    QFile::remove(out);
+    const Result result = Import(QStringList{"-o", out} + selection + QStringList{root});
+    EXPECT_EQ(result.status, status) << result.err.toStdString();
+    return QString::fromUtf8(ReadAll(out)).split("\r\n", Qt::SkipEmptyParts);
+  };
+  EXPECT_EQ(rows({}, 0), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(rows({"--pattern", "ppt*"}, 0), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(rows({"--pattern", "*.odp"}, 0), (QStringList{"d"}));
+  EXPECT_EQ(rows({"--pattern", "?.pptx"}, 0), (QStringList{"a", "b"}));
+  // Every file, as a drop takes them: the text files fail, one line each.
+  EXPECT_EQ(rows({"--all-files"}, 1), (QStringList{"a", "b", "c", "d"}));
+  const Result all = Import({"--all-files", "--format", "jsonl", root});
+  EXPECT_EQ(Lines(all.err).size(), 2);
+  EXPECT_TRUE(all.err.contains(root + "/notes.txt: ")) << all.err.toStdString();
 
-  // Without a pattern every file is taken, so the text file fails to read.
-  result = Import({"--force", "-o", out, root});
+  const Result none = Import({"--pattern", "*.key", "-o", Out("none.xlsx"), root});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(Lines(none.err).size(), 1);
+  EXPECT_FALSE(QFile::exists(Out("none.xlsx")));
+}
+
+TEST_F(ImportCommandTest, PathsComeFromListsInTheirPlace) {
+  const QString a = Deck("a.pptx", "a");
+  const QString b = Deck("dir with space/b.pptx", "b");
+  const QString c = Deck("c.pptx", "c");
+  const QString list = Out("list.txt");
+  test::WriteBytes(list, (b + "\r\n\n" + a + "\n").toUtf8());
+  Result result = Import({"--format", "csv", c, "--files-from", list});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.out, "c\r\nb\r\na\r\n");
+
+  result = Import(Invocation{{"--format", "csv", "--null", "--files-from", "-", a},
+                             (c + QChar('\0') + dir_.filePath("dir with space")).toUtf8(),
+                             {},
+                             {}});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.out, "c\r\nb\r\na\r\n");
+
+  result = Import({"--files-from", Out("no-list.txt"), "-o", Out("x.xlsx")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.contains(root + "/notes.txt"));
-  EXPECT_EQ(test::ReadXlsx(out).sheets[0].grid(), (Grid{{"a"}, {"b"}, {"c"}}));
+  EXPECT_EQ(Lines(result.err),
+            QStringList{"tabulon-import: " + Out("no-list.txt") + ": No such file or directory"});
+  EXPECT_FALSE(QFile::exists(Out("x.xlsx")));
+}
+
+TEST_F(ImportCommandTest, FormatFollowsTheOutputsExtension) {
+  const QString deck = Deck("deck.pptx", "x");
+  EXPECT_EQ(Import({"-o", Out("t.CSV"), deck}).status, 0);
+  EXPECT_EQ(ReadAll(Out("t.CSV")), "x\r\n");
+  EXPECT_EQ(Import({"-o", Out("t.jsonl"), deck}).status, 0);
+  EXPECT_EQ(ReadAll(Out("t.jsonl")),
+            "{\"file\": \"" + deck.toUtf8() + "\", \"slide\": 1, \"shape\": 1, \"text\": \"x\"}\n");
+  EXPECT_EQ(Import({"-o", Out("book"), deck}).status, 0);
+  EXPECT_EQ(test::ReadXlsx(Out("book")).sheets[0].grid(), (Grid{{"x"}}));
+  EXPECT_EQ(Import({"--format", "xlsx", "-o", Out("t.txt"), deck}).status, 0);
+  EXPECT_EQ(ReadAll(Out("t.txt")).left(2), "PK");
 }
 
 TEST_F(ImportCommandTest, WithoutOutputTheWorkbookGoesToTheResultsFolder) {
   const Result result = Import({Deck("deck.pptx", "x")});
   EXPECT_EQ(result.status, 0) << result.err.toStdString();
-  const QString expected = qEnvironmentVariable("XDG_CACHE_HOME") + "/Tabulon/results/Book1.xlsx";
-  EXPECT_TRUE(result.out.contains(expected)) << result.out.toStdString();
-  EXPECT_EQ(test::ReadXlsx(expected).sheets[0].grid(), (Grid{{"x"}}));
+  const QString folder = qEnvironmentVariable("XDG_CACHE_HOME") + "/Tabulon/results/";
+  ASSERT_TRUE(result.out.startsWith("Workbook: " + folder.toUtf8())) << result.out.toStdString();
+  ASSERT_TRUE(result.out.endsWith(".xlsx\n"));
+  const QString saved = QString::fromUtf8(result.out.mid(10).chopped(1));
+  EXPECT_EQ(test::ReadXlsx(saved).sheets[0].grid(), (Grid{{"x"}}));
+}
+
+TEST_F(ImportCommandTest, PerSheetWorkbookAsTheWindowMakesIt) {
+  const QString root = dir_.filePath("tree");
+  Deck("tree/b.pptx", "b");
+  Deck("tree/a.pptx", "a");
+  Deck("tree/sub/c.pptx", "c");
+  const QString out = Out("out.xlsx");
+  const Result result = Import({"--per-sheet", "-o", out, root});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(test::ReadXlsx(out).sheetNames(), (QStringList{"cpptx", "bpptx", "apptx", "Sheet1"}));
+}
+
+// Help, README and manual say the same.
+TEST(ImportManuals, HelpIsInTheReadmeAndEveryOptionInTheManualAndCompletion) {
+  const Result help = Import(QStringList{"--help"});
+  EXPECT_EQ(help.status, 0);
+  const QString source = test::SourceDir();
+  const QByteArray readme = ReadAll(source + "/README.md");
+  EXPECT_TRUE(readme.contains("```text\n" + help.out + "```\n"))
+      << "README.md must show the output of tabulon-import --help";
+  const QString manual = QString::fromUtf8(ReadAll(source + "/docs/man/tabulon-import.1"));
+  const QByteArray completion = ReadAll(source + "/cli/completion/tabulon-import.bash");
+  ASSERT_FALSE(manual.isEmpty());
+  ASSERT_FALSE(completion.isEmpty());
+  static const QRegularExpression option(R"((?<![\w-])(--?[a-z][a-z-]*))");
+  int options = 0;
+  for (auto it = option.globalMatch(QString::fromUtf8(help.out)); it.hasNext();) {
+    const QString name = it.next().captured(1);
+    ++options;
+    QString roff = name;
+    roff.replace('-', "\\-");
+    EXPECT_TRUE(manual.contains(roff)) << "manual lacks " << name.toStdString();
+    EXPECT_TRUE(completion.contains(" " + name.toUtf8()))
+        << "completion lacks " << name.toStdString();
+  }
+  EXPECT_GE(options, 15);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(DumpTextPpt, PrintsTheTextOrTheFailure) {
     QByteArray err;
   } cases[] = {
       {deck, 0, "caf\xC3\xA9\rx\r\n\r\n", ""},
-      {locked, 1, "", locked.toUtf8() + " is password-protected"},
+      {locked, 1, "", "tabulon-import: " + locked.toUtf8() + ": is password-protected"},
   };
   for (const auto& c : cases) {
     QProcess process;

@@ -9,6 +9,7 @@
 #include "engine/ExchangeFile.h"
 #include "engine/ZipFixture.h"
 #include "engine/run/ImportRun.h"
+#include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/IsInstalled.h"
 #include "support/RecordingUi.h"
@@ -284,6 +285,50 @@ TEST(SheetNaming, ProceduresOfThePerSheetLayout) {
     ASSERT_GE(r, 1);
     ASSERT_LE(r, 8001);
   }
+}
+
+// Files are read ahead on other threads, yet the run takes each entry as the
+// list holds it when the run comes to it: entries moved or replaced while the
+// run let events through give their new text, in every layout.
+TEST_F(ImportRunTest, ReadingAheadTakesEachEntryAsTheListHoldsItThen) {
+  class EditingHost : public FakeHost {
+   public:
+    void setProgressText(const QString& text) override {
+      FakeHost::setProgressText(text);
+      if (text == "Processing: b.pptx") {
+        files.swapItemsAt(2, 3);
+        files[4] = replacement;
+      }
+    }
+    QString replacement;
+  };
+  SetReadThreads(4);
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single sheet" : "per sheet");
+    opened_.clear();
+    ExcelApplication::QuitAll();
+    EditingHost host;
+    host.single = single;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+      host.files << Deck(QString(name) + ".pptx", {{name}});
+    }
+    host.files.insert(5, dir_.filePath("missing.pptx"));
+    host.replacement = Deck("new.pptx", {{"new"}});
+    const ImportOutcome outcome = PushButton2_Click(host);
+    EXPECT_EQ(outcome.filesRead, 6);
+    EXPECT_EQ(outcome.filesFailed, 1);
+    ASSERT_EQ(host.recorder.reports.size(), 1);
+    EXPECT_TRUE(host.recorder.reports[0].contains("missing.pptx cannot be opened"));
+    const auto workbook = Result();
+    if (single) {
+      EXPECT_EQ(workbook.sheets[0].grid(),
+                (std::vector<QStringList>{{"a"}, {"b"}, {"d"}, {"c"}, {"new"}, {"f"}}));
+    } else {
+      EXPECT_EQ(workbook.sheetNames(), (QStringList{"fpptx", "missingpptx", "newpptx", "cpptx",
+                                                    "dpptx", "bpptx", "apptx", "Sheet1"}));
+    }
+  }
+  SetReadThreads(0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary folder and checks the installed layout:
 # one folder with both programs and the pointer files, links in bin/, the
-# menu entry naming the installed program, the icon in every size; then
+# menu entry naming the installed program, the icon in every size, the man
+# pages and the bash completion; then
 # uninstalls by the manifest and checks that nothing is left.
 #   install_test.sh BUILD-DIR
 set -euo pipefail
@@ -37,6 +38,24 @@ for s in 16 22 24 32 48 64 128 256; do
 import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d' % struct.unpack('>II', d[16:24]))" "$icon")" = "${s}x${s}" ] ||
     fail "icon $s is not ${s}x${s}"
 done
+for page in tabulon tabulon-import; do
+  man="$root$prefix/share/man/man1/$page.1"
+  cmp -s "$man" "$(dirname "$0")/../../docs/man/$page.1" || fail "man page $page.1 is missing"
+  warnings=$(groff -man -Tutf8 -ww -z "$man" 2>&1)
+  [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+done
+completion="$root$prefix/share/bash-completion/completions/tabulon-import"
+bash -c "set -e; source '$completion'; complete -p tabulon-import" >/dev/null ||
+  fail "the bash completion does not load"
+# What it offers after --format, and for a word that begins an option.
+complete_words() {
+  bash -c 'shopt -s extglob; source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+    _tabulon_import 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$completion" "$@"
+}
+[ "$(complete_words tabulon-import --format '')" = "xlsx csv jsonl" ] ||
+  fail "completion after --format: $(complete_words tabulon-import --format '')"
+[ "$(complete_words tabulon-import --fi)" = "--files-from" ] ||
+  fail "completion of --fi: $(complete_words tabulon-import --fi)"
 # Uninstall as the README says.
 manifest="$build/install_manifest_Unspecified.txt"
 sed "s|^|$root|" "$manifest" | xargs -d '\n' rm -f

@@ -1,0 +1,173 @@
+#include "engine/run/ReadAhead.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace tabulon {
+
+namespace {
+
+// Files read or waiting per reading thread beyond the one being taken: enough
+// to keep every thread busy while the run is slow on one file, few enough that
+// the texts waiting stay small.
+constexpr int kWaitingPerThread = 2;
+// More threads than this only add waiting texts: reading is bound by memory
+// and the disk long before.
+constexpr int kMostThreads = 64;
+
+std::atomic<int> g_readThreads{0};
+
+int Clamp(int threads) {
+  if (threads <= 0) threads = ProcessorsAvailable();
+  return std::clamp(threads, 1, kMostThreads);
+}
+
+}  // namespace
+
+int ProcessorsAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void SetReadThreads(int threads) {
+  g_readThreads = std::max(0, threads);
+}
+
+int ReadThreads() {
+  return g_readThreads;
+}
+
+QString DeckText(const Deck& deck) {
+  QString text;
+  for (const Slide& slide : deck.slides) {
+    for (const Shape& shape : slide.shapes) {
+      if (!shape.hasTextFrame) continue;
+      text += shape.text;
+      text += QStringLiteral("\r\n");
+    }
+  }
+  return text;
+}
+
+ReadAhead::ReadAhead(int threads) {
+  // The run's own thread reads too, whenever it would otherwise wait.
+  const int workers = Clamp(threads) - 1;
+  workers_.reserve(static_cast<std::size_t>(workers));
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+int ReadAhead::depth() const {
+  return workers_.empty() ? 0 : threads() * kWaitingPerThread;
+}
+
+void ReadAhead::offer(int first, int last, const std::function<QString(int)>& entry) {
+  const int end = std::min(last, first + depth() - 1);
+  bool added = false;
+  for (int position = first; position <= end; ++position) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (position <= taken_ || jobs_.count(position) != 0) continue;
+    }
+    QString path;
+    try {
+      path = entry(position);
+    } catch (...) {
+      continue;
+    }
+    auto job = std::make_shared<Job>();
+    job->path = std::move(path);
+    const std::lock_guard lock(mutex_);
+    jobs_.emplace(position, std::move(job));
+    added = true;
+  }
+  if (added) wake_.notify_all();
+}
+
+namespace {
+
+// Reads one file into its job; the lock is let go while reading.
+template <class Job>
+void Read(std::unique_lock<std::mutex>& lock, Job& job) {
+  job.started = true;
+  const QString path = job.path;
+  lock.unlock();
+  std::optional<Deck> deck;
+  std::exception_ptr failure;
+  try {
+    deck.emplace(ReadPresentation(path));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  lock.lock();
+  job.deck = std::move(deck);
+  job.failure = std::move(failure);
+  job.done = true;
+}
+
+}  // namespace
+
+void ReadAhead::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::shared_ptr<Job> next;
+    wake_.wait(lock, [&] {
+      if (stop_) return true;
+      for (const auto& [position, job] : jobs_) {
+        if (!job->started) {
+          next = job;
+          return true;
+        }
+      }
+      return false;
+    });
+    if (stop_) return;
+    // The job stays alive while it is read, even if the run drops it.
+    Read(lock, *next);
+    done_.notify_all();
+  }
+}
+
+Deck ReadAhead::take(int position, const QString& path) {
+  std::unique_lock lock(mutex_);
+  taken_ = std::max(taken_, position);
+  jobs_.erase(jobs_.begin(), jobs_.lower_bound(position));
+  std::shared_ptr<Job> job;
+  if (const auto found = jobs_.find(position); found != jobs_.end()) {
+    if (found->second->path == path) job = found->second;
+    jobs_.erase(found);
+  }
+  if (!job) {
+    lock.unlock();
+    return ReadPresentation(path);
+  }
+  while (!job->done) {
+    // Rather than wait idle, read the next file nobody has started.
+    std::shared_ptr<Job> other = job->started ? nullptr : job;
+    for (auto it = jobs_.begin(); !other && it != jobs_.end(); ++it) {
+      if (!it->second->started) other = it->second;
+    }
+    if (other) {
+      Read(lock, *other);
+      done_.notify_all();
+    } else {
+      done_.wait(lock, [&] { return job->done; });
+    }
+  }
+  if (job->failure) std::rethrow_exception(job->failure);
+  return std::move(*job->deck);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/presentation/Deck.h"
+
+namespace tabulon {
+
+// The processors this process may run on (at least 1).
+int ProcessorsAvailable();
+
+// How many reading threads an import run uses: 0 (the default) means one per
+// processor available, 1 reads every file on the run's own thread.
+void SetReadThreads(int threads);
+int ReadThreads();
+
+// The text the object-model loop gives for a deck: the text of every shape
+// with a text frame, slide by slide, each followed by CR LF.
+QString DeckText(const Deck& deck);
+
+// Reads presentations ahead of an import run on worker threads, while the run
+// takes them one by one in list order on its own thread. The run offers the
+// positions it will come to and takes each when it gets there; what it takes
+// is exactly what reading the file at that moment would give (the deck, or
+// the same failure), whatever the number of threads. At most depth() files
+// are read or waiting beyond the one taken last, so memory stays bounded.
+//
+// An offer is only a guess: when the run takes a position with another path
+// than was offered (the list changed meanwhile), or one never offered, the
+// file is read on the calling thread.
+class ReadAhead {
+ public:
+  // `threads` as for SetReadThreads; with one thread nothing is read ahead.
+  explicit ReadAhead(int threads);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The reading threads, the run's own included.
+  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+  // How many positions after the current one may be offered.
+  int depth() const;
+
+  // Offers positions from `first` on, up to `last` and at most depth() past
+  // `first` - 1; `entry` gives the path at a position (a position whose
+  // entry throws is not offered). Positions already offered are left alone.
+  void offer(int first, int last, const std::function<QString(int)>& entry);
+
+  // The deck at `position`, whose path is now `path`. Forgets every position
+  // up to this one. Throws what reading the file throws (Failure).
+  Deck take(int position, const QString& path);
+
+ private:
+  struct Job {
+    QString path;
+    bool started = false;
+    bool done = false;
+    std::optional<Deck> deck;
+    std::exception_ptr failure;
+  };
+
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // workers: a job is waiting, or stop
+  std::condition_variable done_;  // the run: a job is done
+  std::map<int, std::shared_ptr<Job>> jobs_;
+  int taken_ = 0;  // the last position taken
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,224 @@
+// tabulon-import's text for pipelines: CSV holds the single-sheet workbook's
+// cells, JSON Lines each shape's exact text; and the output is the same bytes
+// whatever the number of reading threads.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "engine/Failure.h"
+#include "engine/SlideText.h"
+#include "engine/ZipFixture.h"
+#include "support/TestPaths.h"
+#include "support/WorkbookReader.h"
+
+namespace tabulon {
+namespace {
+
+using Grid = std::vector<QStringList>;
+
+struct Result {
+  int status = -1;
+  QByteArray out;
+  QString err;
+};
+
+Result Import(const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("SOURCE_DATE_EPOCH", "1700000000");
+  process.setProcessEnvironment(environment);
+  process.start(test::BinDir() + "/tabulon-import", arguments);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(300000));
+  return {process.exitCode(), process.readAllStandardOutput(),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// RFC 4180: fields in double quotes may hold commas, CR, LF and doubled
+// quotes; records end with CR LF.
+Grid ParseCsv(const QByteArray& bytes) {
+  const QString text = QString::fromUtf8(bytes);
+  Grid rows;
+  QStringList row;
+  QString field;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      EXPECT_TRUE(field.isEmpty()) << "a quote inside an unquoted field";
+      quoted = true;
+    } else if (c == ',') {
+      row << field;
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      row << field;
+      rows.push_back(row);
+      row.clear();
+      field.clear();
+      ++i;
+    } else {
+      EXPECT_TRUE(c != '\r' && c != '\n') << "a bare line end outside quotes";
+      field += c;
+    }
+  }
+  EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "the last record has no CR LF";
+  return rows;
+}
+
+// The workbook's rows as ReadSheet::grid() gives them: trailing empty rows
+// dropped.
+Grid TrimmedRows(Grid rows) {
+  while (!rows.empty() && rows.back().join(QString()).isEmpty()) rows.pop_back();
+  return rows;
+}
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  QString Deck(const QString& name, const std::vector<std::string>& slides) {
+    return test::WriteDeck(dir_, name, test::Pptx(slides));
+  }
+  QString Out(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(TextOutputTest, CsvRowsAreTheSingleSheetWorkbooksRows) {
+  using test::SpXml;
+  using test::TextBox;
+  const QString first =
+      Deck("first.pptx", {TextBox({""}) + TextBox({"Name, first", "say \"hi\"", "12"}),
+                          SpXml({test::Run("soft") + "<a:br/>" + test::Run("break, here")}) +
+                              TextBox({"", "tab\there"})});
+  const QString second =
+      Deck("second.pptx", {TextBox({",lead", "a,,b,"}) + TextBox({"\xC2\xB8mark"})});
+  const QString broken = Out("broken.pptx");
+  test::WriteBytes(broken, "not a deck");
+  const QStringList files = {first, broken, second};
+  for (const QString split : {"none", "comma", "tab", "space", "text=a"}) {
+    SCOPED_TRACE(split.toStdString());
+    const QString xlsx = Out("out.xlsx");
+    const QString csv = Out("out.csv");
+    EXPECT_EQ(Import(QStringList{"--force", "--split", split, "-o", xlsx} + files).status, 1);
+    EXPECT_EQ(Import(QStringList{"--force", "--split", split, "-o", csv} + files).status, 1);
+    const Grid rows = ParseCsv(ReadAll(csv));
+    EXPECT_EQ(TrimmedRows(rows), test::ReadXlsx(xlsx).sheets[0].grid());
+    for (const QStringList& row : rows) EXPECT_EQ(row.size(), rows[0].size());
+  }
+  // The bytes themselves: quoted where needed, line breaks kept in the cell.
+  EXPECT_EQ(Import({"--format", "csv", "--split", "comma", first}).out,
+            "Name, first\r\n"
+            "\"say \"\"hi\"\"\",\r\n"
+            "12,\r\n"
+            "\"soft\nbreak\", here\r\n"
+            ",\r\n"
+            "tab\there,\r\n");
+  EXPECT_EQ(Import({"--format", "csv", Deck("empty.pptx", {TextBox({"a", "", "b"})})}).out,
+            "a\r\n\"\"\r\nb\r\n");
+}
+
+TEST_F(TextOutputTest, JsonlGivesEveryShapeWithATextFrameWhereItStands) {
+  const QString deck =
+      Deck("deck.pptx",
+           {test::PictureXml() + test::TextBox({"Sales", "a\"b\\c"}), "",
+            test::TextBox({""}) + test::SpXml({test::Run("x") + "<a:br/>" + test::Run("y\tz")})});
+  const QString broken = Out("broken.pptx");
+  test::WriteBytes(broken, "not a deck");
+  const Result result = Import({"--format", "jsonl", deck, broken});
+  EXPECT_EQ(result.status, 1);
+  const QByteArray file = "{\"file\": \"" + deck.toUtf8() + "\", ";
+  EXPECT_EQ(result.out, file + "\"slide\": 1, \"shape\": 2, \"text\": \"Sales\\na\\\"b\\\\c\"}\n" +
+                            file + "\"slide\": 3, \"shape\": 1, \"text\": \"\"}\n" + file +
+                            "\"slide\": 3, \"shape\": 2, \"text\": \"x\\u000by\\tz\"}\n");
+  EXPECT_EQ(result.err.count('\n'), 1);
+  EXPECT_TRUE(result.err.startsWith("tabulon-import: " + broken + ": "));
+}
+
+QString CorpusDir() {
+  return test::CorpusDir();
+}
+
+// Every deck of the corpus: the text of its jsonl records, each paragraph
+// break turned back into CR and each record followed by CR LF, is exactly
+// the text --dump-text gives; a deck that cannot be read gives no records
+// and one line on standard error.
+TEST(TextOutputCorpus, JsonlTextOfEveryDeckIsItsExactText) {
+  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
+  const Result result = Import({"--format", "jsonl", CorpusDir()});
+  std::map<QString, QString> joined;
+  for (const QByteArray& line : result.out.split('\n')) {
+    if (line.isEmpty()) continue;
+    QJsonParseError error;
+    const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    ASSERT_EQ(record.size(), 4);
+    joined[record["file"].toString()] +=
+        record["text"].toString().replace('\n', '\r') + QStringLiteral("\r\n");
+  }
+  int readable = 0;
+  int unreadable = 0;
+  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith(".txt") || path.endsWith(".md")) continue;
+    SCOPED_TRACE(path.toStdString());
+    try {
+      const QString text = GetPowerPointText(path);
+      ++readable;
+      EXPECT_EQ(joined[path], text);
+    } catch (const Failure&) {
+      ++unreadable;
+      EXPECT_EQ(joined.count(path), 0u);
+      EXPECT_EQ(result.err.count("tabulon-import: " + path + ": "), 1);
+    }
+  }
+  EXPECT_GT(readable, 30);
+  EXPECT_GT(unreadable, 0);
+  EXPECT_EQ(result.err.count('\n'), unreadable) << result.err.toStdString();
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(TextOutputCorpus, EveryNumberOfThreadsWritesTheSameBytes) {
+  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
+  QTemporaryDir dir;
+  for (const QString format : {"xlsx", "csv", "jsonl"}) {
+    for (const QStringList& layout : {QStringList{}, QStringList{"--per-sheet"}}) {
+      if (format != "xlsx" && !layout.isEmpty()) continue;
+      SCOPED_TRACE((format + " " + layout.join(' ')).toStdString());
+      QByteArray first;
+      for (const QString jobs : {"1", "4", "2"}) {
+        const QString out = dir.filePath("out-" + jobs + "." + format);
+        const Result result =
+            Import(QStringList{"-j", jobs, "-o", out} + layout + QStringList{CorpusDir()});
+        EXPECT_EQ(result.status, 1) << "the corpus holds unreadable decks";
+        const QByteArray bytes = ReadAll(out);
+        EXPECT_GT(bytes.size(), 1000);
+        if (first.isNull()) {
+          first = bytes;
+        } else {
+          EXPECT_TRUE(bytes == first) << "-j " << jobs.toStdString() << " differs from -j 1";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
