@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -93,11 +93,12 @@ class Selection {
     // A folder that gives nothing is named, so an empty run says why.
     if (files_.size() == before) {
       const bool readable = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
-      PrintLine(readable ? QStringLiteral("tabulon-import: the folder %1 holds no file to import")
-                               .arg(path)
-                         : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
-                                          "permission denied")
-                               .arg(path));
+      PrintLine(
+          readable
+              ? QStringLiteral("tabulon-import: the folder %1 holds no file to import").arg(path)
+              : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
+                               "permission denied")
+                    .arg(path));
     }
   }
 
@@ -602,8 +603,8 @@ int RunImport(const ImportOptions& options) {
   if (toFile && ::lstat(QFile::encodeName(options.output).constData(), &st) == 0 &&
       !S_ISREG(st.st_mode)) {
     PrintLine(QStringLiteral("tabulon-import: %1 is %2, not a file; only a file is replaced")
-                  .arg(options.output, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
-                                                           : KindOfFile(st.st_mode)));
+                  .arg(options.output,
+                       S_ISLNK(st.st_mode) ? QStringLiteral("a link") : KindOfFile(st.st_mode)));
     return kExitFailure;
   }
   // Files of an earlier run stopped by force, then this run's own clean-up.

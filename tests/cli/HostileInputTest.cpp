@@ -157,7 +157,8 @@ TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) 
   const QString out = Out("full.xlsx");
   Result result = Import({"-o", out, deck}, 400 * 1024);
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.contains("The workbook " + out + " could not be written: File too large\n"))
+  EXPECT_TRUE(
+      result.err.contains("The workbook " + out + " could not be written: File too large\n"))
       << result.err.toStdString();
   EXPECT_FALSE(result.err.contains("[ERROR]")) << result.err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
