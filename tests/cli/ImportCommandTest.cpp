@@ -207,7 +207,9 @@ TEST_F(ImportCommandTest, FoldersGivePresentationsOrWhatThePatternSelects) {
 
   const Result none = Import({"--pattern", "*.key", "-o", Out("none.xlsx"), root});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(Lines(none.err).size(), 1);
+  EXPECT_EQ(Lines(none.err),
+            (QStringList{"tabulon-import: the folder " + root + " holds no file to import",
+                         "tabulon-import: no files to import; nothing written"}));
   EXPECT_FALSE(QFile::exists(Out("none.xlsx")));
 }
 
