@@ -111,7 +111,9 @@ TEST_F(TextOutputTest, CsvRowsAreTheSingleSheetWorkbooksRows) {
       Deck("second.pptx", {TextBox({",lead", "a,,b,"}) + TextBox({"\xC2\xB8mark"})});
   const QString broken = Out("broken.pptx");
   test::WriteBytes(broken, "not a deck");
-  const QStringList files = {first, broken, second};
+  // A cell longer than a cell may be is cut alike in both.
+  const QString longDeck = Deck("long.pptx", {TextBox({std::string(40000, 'x'), "tail"})});
+  const QStringList files = {first, broken, second, longDeck};
   for (const QString split : {"none", "comma", "tab", "space", "text=a"}) {
     SCOPED_TRACE(split.toStdString());
     const QString xlsx = Out("out.xlsx");
