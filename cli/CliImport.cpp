@@ -1,12 +1,12 @@
 #include "cli/CliImport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -138,19 +138,37 @@ QStringList ReadList(const QString& name, bool nulSeparated, QString& problem) {
 }
 
 // The file the import writes to: standard output, or a file that replaces
-// the old one only once it is written in full.
+// the old one only once it is written in full. Until then the text goes to a
+// partial file beside it, which an interruption removes.
 class Output {
  public:
   // `problem` is set when the file cannot be created.
-  Output(const QString& path, QString& problem) : path_(path) {
+  Output(const QString& path, bool replace, QString& problem) : path_(path), replace_(replace) {
     if (toStandardOutput()) return;
-    file_ = std::make_unique<QSaveFile>(path);
-    if (!file_->open(QIODevice::WriteOnly)) {
-      problem = FailureLine(QStringLiteral("%1 cannot be written: %2")
-                                .arg(QFileInfo(path).absoluteFilePath(), file_->errorString()),
-                            path);
+    const QString folder = QFileInfo(path).absolutePath();
+    partial_ =
+        QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
+                          QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    int fd = -1;
+    {
+      const SignalsHeld held;
+      fd = ::mkstemp(partial_.data());
+      if (fd >= 0) ticket_ = RememberPartialFile(QFile::decodeName(partial_));
     }
+    if (fd < 0) {
+      problem = QStringLiteral("tabulon-import: %1: cannot be written in %2: %3")
+                    .arg(path, folder, SystemReason(errno));
+      partial_.clear();
+      return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
   }
+  ~Output() { discard(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   bool toStandardOutput() const { return path_.isEmpty() || path_ == QLatin1String("-"); }
   QString name() const { return toStandardOutput() ? QStringLiteral("standard output") : path_; }
@@ -159,9 +177,8 @@ class Output {
     if (failed_) return false;
     if (toStandardOutput()) {
       failed_ = !WriteStandardOutput(bytes);
-    } else if (file_->write(bytes) != bytes.size()) {
-      failed_ = true;
-      PrintLine(QStringLiteral("tabulon-import: %1: %2").arg(path_, file_->errorString()));
+    } else if (file_.write(bytes) != bytes.size()) {
+      fail(file_.errorString());
     }
     return !failed_;
   }
@@ -170,21 +187,58 @@ class Output {
   bool commit() {
     if (failed_) return false;
     if (toStandardOutput()) return FinishStandardOutput();
-    if (!file_->commit()) {
-      PrintLine(QStringLiteral("tabulon-import: %1: %2").arg(path_, file_->errorString()));
+    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+      fail(file_.errorString());
       return false;
     }
+    file_.close();
+    const QByteArray target = QFile::encodeName(path_);
+    // Without --force a file that appeared meanwhile is not replaced either.
+    bool placed = replace_ ? ::rename(partial_.constData(), target.constData()) == 0
+                           : ::link(partial_.constData(), target.constData()) == 0;
+    if (!placed && !replace_ && errno != EEXIST) {
+      // Without hard links: reserve the name, then move the file onto it.
+      const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+        placed = ::rename(partial_.constData(), target.constData()) == 0;
+        if (!placed) {
+          const int error = errno;
+          ::unlink(target.constData());
+          errno = error;
+        }
+      }
+    }
+    if (!placed) {
+      fail(errno == EEXIST ? QStringLiteral("exists; use --force to replace it")
+                           : SystemReason(errno));
+      return false;
+    }
+    discard();
     return true;
   }
 
-  // Leaves the old file as it was.
+  // Removes the partial file; the old file stays as it was.
   void discard() {
-    if (file_) file_->cancelWriting();
+    if (partial_.isEmpty()) return;
+    file_.close();
+    ::unlink(partial_.constData());
+    ForgetPartialFile(ticket_);
+    partial_.clear();
   }
 
  private:
+  void fail(const QString& reason) {
+    if (!failed_) PrintLine(QStringLiteral("tabulon-import: %1: %2").arg(path_, reason));
+    failed_ = true;
+    discard();
+  }
+
   QString path_;
-  std::unique_ptr<QSaveFile> file_;
+  bool replace_ = false;
+  QByteArray partial_;
+  int ticket_ = -1;
+  QFile file_;
   bool failed_ = false;
 };
 
@@ -294,7 +348,7 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
 // taken in list order.
 int WriteText(const QStringList& files, const ImportOptions& options) {
   QString problem;
-  Output output(options.output, problem);
+  Output output(options.output, options.force, problem);
   if (!problem.isEmpty()) {
     PrintLine(problem);
     return kExitFailure;
