@@ -23,6 +23,7 @@
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
 
 namespace tabulon::cli {
@@ -329,18 +330,36 @@ class CliHost final : public ImportHost, public UserInterface {
 
 int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
   CliHost host(files, options);
+  // --open hands the workbook over as the window does; a failure is told on
+  // standard error and fails the command, and the workbook stays.
+  bool openFailed = false;
+  auto open = [&](const QString& saved) {
+    if (!options.open) return;
+    const QString failure = HandOverWorkbookAndWait(saved);
+    if (failure.isEmpty()) return;
+    // The window's message in two paragraphs becomes one line.
+    PrintLine(FailureLine(failure.simplified()));
+    openFailed = true;
+  };
   if (options.output.isEmpty()) {
-    ExcelApplication::SetOpener([](const QString& saved) {
+    ExcelApplication::SetOpener([&](const QString& saved) {
       WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
+      open(saved);
       return true;
     });
   } else {
     ExcelApplication::SetHandOverPath(options.output, options.force);
   }
   const ImportOutcome outcome = PushButton2_Click(host);
-  // A file that could not be read, or a workbook that could not be written:
-  // the caller must not take the result as complete.
-  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0) return kExitFailure;
+  if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
+      QFileInfo::exists(options.output)) {
+    open(options.output);
+  }
+  // A file that could not be read, a workbook that could not be written or
+  // opened: the caller must not take the result as complete.
+  if (!outcome.started || outcome.filesFailed > 0 || outcome.reports > 0 || openFailed) {
+    return kExitFailure;
+  }
   return kExitOk;
 }
 
@@ -473,9 +492,14 @@ QString UsageText() {
       "                         -o's FILE, else xlsx)\n"
       "  -o, --output FILE      write to FILE; - is standard output (csv, jsonl).\n"
       "                         Without -o a workbook is saved in the results\n"
-      "                         folder and its path printed; csv and jsonl go to\n"
+      "                         folder ~/.cache/Tabulon/results (under\n"
+      "                         $XDG_CACHE_HOME when set; empty it whenever you\n"
+      "                         like) and its path printed; csv and jsonl go to\n"
       "                         standard output\n"
       "      --force            replace FILE if it exists\n"
+      "      --open             open the workbook with the desktop's program for\n"
+      "                         .xlsx files (LibreOffice Calc opens it as a new,\n"
+      "                         untitled document); without it nothing is opened\n"
       "      --per-sheet        one sheet per file, named after the file (xlsx)\n"
       "      --split MODE       split each line into columns at every: none\n"
       "                         (default), space, comma, tab, or text=TEXT\n"
@@ -494,7 +518,8 @@ QString UsageText() {
       "\n"
       "Exit status: 0 every file was read and the output written; 1 some file could\n"
       "not be read (the rest is still written), nothing was left to import, FILE\n"
-      "exists without --force, or writing failed; 2 the command line is wrong.\n");
+      "exists without --force, writing failed, or with --open no program opened\n"
+      "the workbook; 2 the command line is wrong.\n");
 }
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
@@ -554,6 +579,8 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
       options.perSheet = true;
     } else if (arg == QLatin1String("--force")) {
       options.force = true;
+    } else if (arg == QLatin1String("--open")) {
+      options.open = true;
     } else if (arg == QLatin1String("--all-files")) {
       options.allFiles = true;
     } else if (arg == QLatin1String("--null")) {
@@ -633,6 +660,9 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
   }
   if (options.format == OutputFormat::Xlsx && toStandardOutput) {
     return usageError(QStringLiteral("a workbook is not written to standard output"));
+  }
+  if (options.format != OutputFormat::Xlsx && options.open) {
+    return usageError(QStringLiteral("--open applies to xlsx only"));
   }
   if (options.format != OutputFormat::Xlsx && options.perSheet) {
     return usageError(QStringLiteral("--per-sheet applies to xlsx only"));

@@ -26,6 +26,7 @@ struct ImportOptions {
   QString output;  // empty: see RunImport; "-": standard output
   bool outputGiven = false;
   bool force = false;         // overwrite `output`
+  bool open = false;          // open the workbook as the window does
   bool nulSeparated = false;  // --files-from lists are NUL-separated
   OutputFormat format = OutputFormat::Xlsx;
   int jobs = 0;  // reading threads; 0: one per processor available

@@ -33,7 +33,7 @@ _tabulon_import() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--pattern --all-files --files-from --null --format -o --output
-      --force --per-sheet --split -j --jobs --dump-text -h --help --version' -- "$cur"))
+      --force --open --per-sheet --split -j --jobs --dump-text -h --help --version' -- "$cur"))
     return
   fi
   compopt -o filenames

@@ -102,9 +102,9 @@ TEST_F(OpenCommandTest, AFailedHandOverIsToldAndFailsTheCommandAndTheFileStays) 
   Opener(3);
   const Result result = Import({"--open", deck_});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "The workbook was saved as \"" + Saved(1) +
-                            "\", but no program opened it.\n\n\"xdg-open\" found no program "
-                            "for .xlsx files (status 3).\n");
+  EXPECT_EQ(result.err, "tabulon-import: The workbook was saved as \"" + Saved(1) +
+                            "\", but no program opened it. \"xdg-open\" found no program "
+                            "for .xlsx files (status 3)\n");
   EXPECT_EQ(Opened(), Saved(1) + "\n");
   EXPECT_TRUE(QFileInfo(Saved(1)).isFile());
 }
