@@ -4,7 +4,9 @@
 # menu entry and the icon in the usual places.
 #
 #   cmake --install build [--prefix DIR]
-#   xargs -d '\n' rm -f < build/install_manifest.txt     (uninstall)
+#   cmake --build build --target uninstall     (removes what the install wrote)
+# The documents go where the package's name says, as Debian expects.
+set(CMAKE_INSTALL_DOCDIR "share/doc/tabulon")
 include(GNUInstallDirs)
 
 set(TABULON_INSTALL_APPDIR "lib/tabulon" CACHE STRING
@@ -41,7 +43,38 @@ install(CODE "
 ")
 
 # The manuals, and the completion that bash-completion loads on demand.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/tabulon.1 ${CMAKE_SOURCE_DIR}/docs/man/tabulon-import.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The pages are compressed as man-db and Debian expect, without a time stamp.
+find_program(TABULON_GZIP gzip REQUIRED)
+foreach(page tabulon tabulon-import)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/docs/man/${page}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs/man
+    COMMAND ${TABULON_GZIP} -9nc ${CMAKE_SOURCE_DIR}/docs/man/${page}.1 > ${CMAKE_BINARY_DIR}/docs/man/${page}.1.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${page}.1
+    VERBATIM)
+  list(APPEND tabulon_man_pages ${CMAKE_BINARY_DIR}/docs/man/${page}.1.gz)
+endforeach()
+add_custom_target(tabulon_man_pages ALL DEPENDS ${tabulon_man_pages})
+install(FILES ${tabulon_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/cli/completion/tabulon-import.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tabulon-import)
+
+# What software centres list (validated by the package test), and the
+# package's own documents.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/tabulon.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
+  COMMAND ${TABULON_GZIP} -9nc ${CMAKE_SOURCE_DIR}/assets/debian/changelog
+          > ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/debian/changelog
+  VERBATIM)
+add_custom_target(tabulon_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/debian/copyright
+              ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Uninstall: every file the install wrote, then the folders that are the
+# program's alone once they are empty.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake.in ${CMAKE_BINARY_DIR}/cmake/Uninstall.cmake @ONLY)
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/cmake/Uninstall.cmake VERBATIM)

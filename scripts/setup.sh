@@ -2,7 +2,8 @@
 # Installs the Debian packages the project needs. Idempotent: packages already
 # present are skipped. Works as root or through sudo.
 #   setup.sh          what building and running the program need
-#   setup.sh --test   that, plus what the tests, fuzzing and benchmarks need
+#   setup.sh --package  that, plus what making the Debian package needs
+#   setup.sh --test   all that, plus what the tests, fuzzing and benchmarks need
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -18,8 +19,12 @@ RUN_PACKAGES=(
   xdg-utils
 )
 
+# making and checking the Debian package
+PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian appstream)
+
 TEST_PACKAGES=(
   git
+  "${PACKAGE_PACKAGES[@]}"
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time
   # checking the manual pages
@@ -41,12 +46,16 @@ packages=("${RUN_PACKAGES[@]}")
 what="building and running"
 case "${1:-}" in
   "") ;;
+  --package)
+    packages+=("${PACKAGE_PACKAGES[@]}")
+    what="building, running and packaging"
+    ;;
   --test)
     packages+=("${TEST_PACKAGES[@]}")
     what="building, running, tests, fuzzing and benchmarks"
     ;;
   *)
-    echo "usage: setup.sh [--test]" >&2
+    echo "usage: setup.sh [--package | --test]" >&2
     exit 2
     ;;
 esac

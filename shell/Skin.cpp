@@ -76,7 +76,17 @@ QString ReadStyleSheet(const QString& path) {
 
 }  // namespace
 
+QString UserSkinFilePath() {
+  QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  // The base directory specification ignores a relative value.
+  if (!QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
+  return data + QStringLiteral("/Tabulon/x/o.cjs");
+}
+
 QString SkinFilePath() {
+  // A user's own skin comes first, so that skinning needs no root.
+  const QString user = UserSkinFilePath();
+  if (SkinFileExists(user)) return user;
   return Form1::programFolder() + QStringLiteral("/x/o.cjs");
 }
 

@@ -6,7 +6,12 @@ namespace tabulon {
 
 class Form1;
 
-// The skin file beside the program: a Qt style sheet in UTF-8.
+// The user's own skin file, $XDG_DATA_HOME/Tabulon/x/o.cjs (by default
+// ~/.local/share/Tabulon/x/o.cjs).
+QString UserSkinFilePath();
+
+// The skin file in use: the user's own when it is there, else the one
+// beside the program. A Qt style sheet in UTF-8.
 QString SkinFilePath();
 
 // Whether the skin file is there: a normal file of that exact name. A hidden

@@ -97,6 +97,28 @@ class SkinTest : public QObject {
     QCOMPARE(CursorHotSpot(header, QSize(32, 32)), hotSpot);
   }
 
+  // The user's own skin is taken before the one beside the program; without
+  // it, the one beside the program.
+  void userSkinComesFirst() {
+    QTemporaryDir program;
+    QTemporaryDir data;
+    WriteFile(program.filePath(QStringLiteral("x/o.cjs")), "QLineEdit { border: 1px solid red; }");
+    const QByteArray user = "QLineEdit { border: 3px solid #123456; }";
+    WriteFile(data.filePath(QStringLiteral("Tabulon/x/o.cjs")), user);
+    Form1::setProgramFolder(program.path());
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    Form1 withUserSkin;
+    QVERIFY(Form_Load(withUserSkin));
+    QCOMPARE(withUserSkin.styleSheet(), QString::fromUtf8(user));
+    QFile::remove(data.filePath(QStringLiteral("Tabulon/x/o.cjs")));
+    Form1 withoutUserSkin;
+    QVERIFY(Form_Load(withoutUserSkin));
+    QCOMPARE(withoutUserSkin.styleSheet(), QStringLiteral("QLineEdit { border: 1px solid red; }"));
+    qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(Dialogs::takeShown().size(), 0);
+  }
+
   void skin_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("recoloured");
