@@ -78,7 +78,7 @@ QString ReadStyleSheet(const QString& path) {
 
 QString UserSkinFilePath() {
   QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_DATA_HOME counts as unset, as the desktop's folder rules say.
   if (!QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
   return data + QStringLiteral("/Tabulon/x/o.cjs");
 }
