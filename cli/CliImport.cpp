@@ -25,6 +25,7 @@
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
+#include "shell/Procedure.h"
 
 namespace tabulon::cli {
 
@@ -37,21 +38,6 @@ void Print(FILE* stream, const QString& text) {
 
 void PrintLine(const QString& line) {
   Print(stderr, line + QLatin1Char('\n'));
-}
-
-// The description of the failure being handled.
-QString CurrentDescription() {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure.description();
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("Out of memory");
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("Unknown failure");
-  }
 }
 
 bool g_standardOutputFailed = false;
@@ -388,7 +374,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
     try {
       deck.emplace(ahead.take(i, path));
     } catch (...) {
-      PrintLine(FailureLine(CurrentDescription(), path));
+      PrintLine(FailureLine(Procedure::CurrentFailureDescription(), path));
       incomplete = true;
       continue;
     }
@@ -407,7 +393,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
     try {
       output.write(CsvOfRunText(runText, output.name()));
     } catch (...) {
-      PrintLine(FailureLine(CurrentDescription()));
+      PrintLine(FailureLine(Procedure::CurrentFailureDescription()));
       output.discard();
       return kExitFailure;
     }

@@ -176,16 +176,21 @@ bool Parser::parseWhole(std::string_view document, Handler& handler, ParseError&
   impl_->reset(handler);
   XML_Parser p = impl_->parser;
   if (XML_Parse(p, document.data(), static_cast<int>(document.size()), XML_TRUE) != XML_STATUS_OK) {
-    if (impl_->exception) std::rethrow_exception(impl_->exception);
-    if (impl_->stopped) {
-      error.problem = impl_->problem;
-    } else {
-      error.problem = "line " + std::to_string(XML_GetCurrentLineNumber(p)) + ": " +
-                      XML_ErrorString(XML_GetErrorCode(p));
-    }
-    return false;
+    return failed(error);
   }
   return true;
+}
+
+bool Parser::failed(ParseError& error) {
+  if (impl_->exception) std::rethrow_exception(impl_->exception);
+  if (impl_->stopped) {
+    error.problem = impl_->problem;
+  } else {
+    XML_Parser p = impl_->parser;
+    error.problem = "line " + std::to_string(XML_GetCurrentLineNumber(p)) + ": " +
+                    XML_ErrorString(XML_GetErrorCode(p));
+  }
+  return false;
 }
 
 bool Parser::parse(const Source& source, Handler& handler, ParseError& error) {
@@ -197,14 +202,7 @@ bool Parser::parse(const Source& source, Handler& handler, ParseError& error) {
     const std::size_t n = source(static_cast<char*>(buffer), kChunk);
     const bool last = n == 0;
     if (XML_ParseBuffer(p, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-      if (impl_->exception) std::rethrow_exception(impl_->exception);
-      if (impl_->stopped) {
-        error.problem = impl_->problem;
-      } else {
-        error.problem = "line " + std::to_string(XML_GetCurrentLineNumber(p)) + ": " +
-                        XML_ErrorString(XML_GetErrorCode(p));
-      }
-      return false;
+      return failed(error);
     }
     if (last) return true;
   }

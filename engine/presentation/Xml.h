@@ -96,6 +96,9 @@ class Parser {
   void abort(std::string problem);
 
  private:
+  // Fills `error` from the parse that just failed (or rethrows the handler's
+  // own failure) and returns false.
+  bool failed(ParseError& error);
   struct Impl;
   Impl* impl_;
 };
