@@ -75,17 +75,23 @@ TEST_F(SettingsTest, SameFileFormatAsQtSettings) {
                               "x=y",          "@at",        "C:\\dir\\", "/home/ana/Décks, 2024",
                               "日本語 مرحبا", "\"quoted\"", "tab\there", "line\nbreak",
                               "[Tabulon]",    "%U",         "\\x41",     QString()};
-  QDir().mkpath(QFileInfo(path_).absolutePath());
+  // A file of its own for each value: Qt keeps every settings file it has
+  // read in a process-wide cache, which a write by another hand within the
+  // same second may not refresh.
+  int number = 0;
   for (const QString& value : values) {
     SCOPED_TRACE(value.toStdString());
+    const QString application = QStringLiteral("Compat%1").arg(++number);
+    const QString path = SettingsFilePath(application);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     {
-      QSettings qt(path_, QSettings::IniFormat);
+      QSettings qt(path, QSettings::IniFormat);
       qt.setValue("Tabulon/Text1", value);
       qt.setValue("Other/Key", "kept");
     }
-    EXPECT_EQ(GetSetting(setting::kText1), value);
-    SaveSetting(setting::kLastFolder, value);
-    QSettings qt(path_, QSettings::IniFormat);
+    EXPECT_EQ(GetSetting(application, "Tabulon", "Text1", "absent"), value);
+    SaveSetting(application, "Tabulon", "LastFolder", value);
+    QSettings qt(path, QSettings::IniFormat);
     EXPECT_EQ(qt.value("Tabulon/LastFolder").toString(), value);
     EXPECT_EQ(qt.value("Tabulon/Text1").toString(), value);
     EXPECT_EQ(qt.value("Other/Key").toString(), "kept");
