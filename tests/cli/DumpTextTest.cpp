@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 
 namespace tabulon {
@@ -18,10 +19,8 @@ struct Result {
 };
 
 Result RunImport(const QStringList& arguments) {
-  QProcess process;
-  process.start(test::BinDir() + "/tabulon-import", arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  const test::CommandResult run = test::RunImportCommand(arguments);
+  return {run.status, run.out, run.err.toUtf8()};
 }
 
 TEST(DumpText, WritesTheTextAsUtf8WithEveryLineEnd) {

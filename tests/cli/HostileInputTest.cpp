@@ -17,31 +17,27 @@
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/CellGrid.h"
+#include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {
 namespace {
 
-struct Result {
-  int status = -1;
-  QString err;
-};
+using Result = test::CommandResult;
 
 // Runs tabulon-import; `fileSizeLimit` > 0 stands for a disk that is full
 // once a file reaches that size.
 Result Import(const QStringList& arguments, rlim_t fileSizeLimit = 0) {
-  QProcess process;
-  process.setChildProcessModifier([fileSizeLimit] {
+  test::ImportCommand command;
+  command.arguments = arguments;
+  command.childSetup = [fileSizeLimit] {
     if (fileSizeLimit == 0) return;
     ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     const rlimit limit{fileSizeLimit, fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  process.start(test::BinDir() + "/tabulon-import", arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+  };
+  return test::RunImportCommand(command);
 }
 
 QStringList Leftovers(const QString& folder) {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 using Grid = std::vector<QStringList>;
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QString err;
-};
+using Result = test::CommandResult;
 
 struct Invocation {
   QStringList arguments;
@@ -31,20 +28,16 @@ struct Invocation {
 };
 
 Result Import(const Invocation& run) {
-  QProcess process;
-  if (!run.workingDirectory.isEmpty()) process.setWorkingDirectory(run.workingDirectory);
-  if (!run.standardOutputFile.isEmpty()) process.setStandardOutputFile(run.standardOutputFile);
-  process.start(test::BinDir() + "/tabulon-import", run.arguments);
-  process.write(run.input);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  return {process.exitCode(), process.readAllStandardOutput(),
-          QString::fromUtf8(process.readAllStandardError())};
+  test::ImportCommand command;
+  command.arguments = run.arguments;
+  command.input = run.input;
+  command.workingDirectory = run.workingDirectory;
+  command.standardOutputFile = run.standardOutputFile;
+  return test::RunImportCommand(command);
 }
 
 Result Import(const QStringList& arguments) {
-  return Import(Invocation{arguments, {}, {}, {}});
+  return test::RunImportCommand(arguments);
 }
 
 QByteArray ReadAll(const QString& path) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "engine/ZipFixture.h"
+#include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 
 namespace tabulon {
@@ -63,13 +64,11 @@ class OpenCommandTest : public ::testing::Test {
     env.insert("XDG_DATA_DIRS", Path("none"));
     env.insert("XDG_CACHE_HOME", Path("cache"));
     env.insert("PATH", Path("bin") + ":/usr/bin:/bin");
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(test::BinDir() + "/tabulon-import", arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    test::ImportCommand command;
+    command.arguments = arguments;
+    command.environment = env;
+    const test::CommandResult run = test::RunImportCommand(command);
+    return {run.status, QString::fromUtf8(run.out), run.err};
   }
   QString Saved(int n) const {
     return Path(QStringLiteral("cache/Tabulon/results/Book%1.xlsx").arg(n));

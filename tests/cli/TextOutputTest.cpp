@@ -13,6 +13,7 @@
 #include "engine/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
+#include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
@@ -21,22 +22,16 @@ namespace {
 
 using Grid = std::vector<QStringList>;
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QString err;
-};
+using Result = test::CommandResult;
 
+// Runs with a fixed creation time, so that two workbooks of the same cells
+// are the same bytes.
 Result Import(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("SOURCE_DATE_EPOCH", "1700000000");
-  process.setProcessEnvironment(environment);
-  process.start(test::BinDir() + "/tabulon-import", arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(300000));
-  return {process.exitCode(), process.readAllStandardOutput(),
-          QString::fromUtf8(process.readAllStandardError())};
+  test::ImportCommand command;
+  command.arguments = arguments;
+  command.environment.insert("SOURCE_DATE_EPOCH", "1700000000");
+  command.timeoutMs = 300000;
+  return test::RunImportCommand(command);
 }
 
 QByteArray ReadAll(const QString& path) {
