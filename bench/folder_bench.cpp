@@ -21,8 +21,9 @@
 #include <memory>
 
 #include "gather/AddFolder.h"
-#include "gather/Gather.h"
+#include "support/FakeServices.h"
 #include "window/Form1.h"
+#include "window/FormHosts.h"
 
 namespace {
 
@@ -101,18 +102,20 @@ BENCHMARK_CAPTURE(BM_FolderImport, all, "*")->Unit(benchmark::kMillisecond);
 // The whole button: prompt and folder answered in advance, the walk with the
 // window's own event pump, every path appended to the window's list.
 void BM_FolderImportIntoList(benchmark::State& state) {
+  tabulon::test::FakeServices desktop;
   const QString& root = Tree();
   tabulon::Dialogs::setScripted(true);
   int added = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<tabulon::Form1>();
+    auto form = std::make_unique<tabulon::Form1>(desktop);
     form->show();
     QCoreApplication::processEvents();
     tabulon::Dialogs::queueAnswer(QStringLiteral("ppt*"));
     tabulon::Dialogs::queueAnswer(root);
     state.ResumeTiming();
-    tabulon::PushButton4_Click(*form);
+    tabulon::FormFileList list(*form);
+    tabulon::PushButton4_Click(list);
     state.PauseTiming();
     added = form->count();
     form.reset();
@@ -124,6 +127,7 @@ void BM_FolderImportIntoList(benchmark::State& state) {
 BENCHMARK(BM_FolderImportIntoList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AppendToList(benchmark::State& state) {
+  tabulon::test::FakeServices desktop;
   QStringList paths;
   for (int i = 0; i < 100000; ++i) {
     paths << QStringLiteral("/home/user/Presentations/Project %1/Meeting %2/Deck %3.pptx")
@@ -133,7 +137,7 @@ void BM_AppendToList(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<tabulon::Form1>();
+    auto form = std::make_unique<tabulon::Form1>(desktop);
     form->show();
     QCoreApplication::processEvents();
     state.ResumeTiming();

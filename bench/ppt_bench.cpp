@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
 
@@ -51,7 +51,8 @@ void BM_ReadCompoundFile(benchmark::State& state) {
   for (const QString& path : paths) bytes += QFile(path).size();
   for (auto _ : state) {
     qint64 text = 0;
-    for (const QString& path : paths) text += TextSize(tabulon::ReadCompoundFile(path));
+    for (const QString& path : paths)
+      text += TextSize(tabulon::ReadCompoundFile(path, QDate::currentDate()));
     benchmark::DoNotOptimize(text);
   }
   state.SetBytesProcessed(state.iterations() * bytes);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "support/FakeServices.h"
 
 namespace {
 
@@ -71,12 +72,13 @@ void Component(benchmark::State& state) {
   const QString text = TextFile(&cellBytes);
   const QString out = QDir::tempPath() + QStringLiteral("/spreadsheet_bench_component.xlsx");
   ExcelApplication::SetHandOverPath(out, true);
+  tabulon::test::FakeServices desktop;
   for (auto _ : state) {
-    auto reader = ExcelApplication::Start();
+    auto reader = ExcelApplication::Start(desktop);
     reader->SetDisplayAlerts(false);
     reader->WorkbooksOpen(text, tabulon::kCustomDelimiterFormat, QChar(0xB8));
     reader->CopyUsedRange();
-    auto result = ExcelApplication::Start();
+    auto result = ExcelApplication::Start(desktop);
     result->WorkbooksAdd();
     result->PasteA1();
     result->SelectA1();

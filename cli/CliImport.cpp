@@ -15,17 +15,17 @@
 #include <new>
 #include <optional>
 
+#include "base/Failure.h"
+#include "base/LeftoverFiles.h"
+#include "base/Procedure.h"
+#include "base/RegularFile.h"
 #include "cli/TextFormats.h"
-#include "engine/Failure.h"
-#include "engine/LeftoverFiles.h"
-#include "engine/RegularFile.h"
 #include "engine/presentation/Deck.h"
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
-#include "shell/Procedure.h"
 
 namespace tabulon::cli {
 
@@ -229,12 +229,37 @@ class Output {
   bool failed_ = false;
 };
 
+// What the command offers of the desktop: a workbook written to the results
+// folder is announced on standard output and opened as --open asks; there is
+// no clipboard, no file manager and no pointer.
+class CommandServices final : public Services {
+ public:
+  explicit CommandServices(std::function<void(const QString&)> handedOver)
+      : handedOver_(std::move(handedOver)) {}
+  bool openWorkbook(const QString& path) override {
+    if (handedOver_) handedOver_(path);
+    return true;
+  }
+  void copyToClipboard(const std::function<QString()>&) override {}
+  void showFolder(const QString&) override {}
+  QDate today() override { return QDate::currentDate(); }
+  QPoint pointerPosition() override { return {}; }
+  void endProgram() override {}
+
+ private:
+  std::function<void(const QString&)> handedOver_;
+};
+
 // The front end of the import run for the workbook: failures become lines on
 // standard error; progress is shown when standard error is a terminal.
 class CliHost final : public ImportHost, public UserInterface {
  public:
-  CliHost(QStringList files, const ImportOptions& options)
-      : files_(std::move(files)), options_(options), progress_(isatty(STDERR_FILENO) == 1) {}
+  CliHost(QStringList files, const ImportOptions& options,
+          std::function<void(const QString&)> handedOver = {})
+      : files_(std::move(files)),
+        options_(options),
+        services_(std::move(handedOver)),
+        progress_(isatty(STDERR_FILENO) == 1) {}
 
   // UserInterface
   QString applicationTitle() const override { return QStringLiteral("Tabulon"); }
@@ -253,6 +278,7 @@ class CliHost final : public ImportHost, public UserInterface {
 
   // ImportHost
   UserInterface& ui() override { return *this; }
+  Services& services() override { return services_; }
   int entryCount() override { return static_cast<int>(files_.size()); }
   QString entryText(int position) override {
     if (position < 1 || position > files_.size()) {
@@ -262,15 +288,12 @@ class CliHost final : public ImportHost, public UserInterface {
   }
   bool singleSheet() override { return !options_.perSheet; }
   SeparatorOptions separatorOptions() override { return Separator(options_.split); }
-  void setProgressValue(double) override {}
-  void setProgressText(const QString& text) override {
-    const QString prefix = QStringLiteral("Processing: ");
-    if (!progress_ || !text.startsWith(prefix)) return;
-    Print(stderr, QStringLiteral("file %1 of %2: %3\n")
-                      .arg(++shown_)
-                      .arg(files_.size())
-                      .arg(text.mid(prefix.size())));
+  void fileStarted(int position, int count, const QString& path) override {
+    if (!progress_) return;
+    Print(stderr,
+          QStringLiteral("file %1 of %2: %3\n").arg(position).arg(count).arg(GetFileName(path)));
   }
+  void runFinished() override {}
   void setBusy(bool) override {}
 
   static SeparatorOptions Separator(const QString& split) {
@@ -309,13 +332,12 @@ class CliHost final : public ImportHost, public UserInterface {
 
   QStringList files_;
   const ImportOptions& options_;
+  CommandServices services_;
   bool progress_;
-  int shown_ = 0;
   QHash<QString, QString> byFullPath_;
 };
 
 int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
-  CliHost host(files, options);
   // --open hands the workbook over as the window does; a failure is told on
   // standard error and fails the command, and the workbook stays.
   bool openFailed = false;
@@ -327,16 +349,14 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
     PrintLine(FailureLine(failure.simplified()));
     openFailed = true;
   };
-  if (options.output.isEmpty()) {
-    ExcelApplication::SetOpener([&](const QString& saved) {
-      WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
-      open(saved);
-      return true;
-    });
-  } else {
-    ExcelApplication::SetHandOverPath(options.output, options.force);
-  }
-  const ImportOutcome outcome = PushButton2_Click(host);
+  // Only a workbook in the results folder reaches the services: a chosen
+  // output is opened below, once the run has succeeded.
+  CliHost host(files, options, [&](const QString& saved) {
+    WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
+    open(saved);
+  });
+  if (!options.output.isEmpty()) ExcelApplication::SetHandOverPath(options.output, options.force);
+  const ImportOutcome outcome = ImportFiles(host);
   if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
       QFileInfo::exists(options.output)) {
     open(options.output);
@@ -659,7 +679,7 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
   return kExitOk;
 }
 
-int RunImport(const ImportOptions& options) {
+int RunCommand(const ImportOptions& options) {
   const bool toFile = options.outputGiven && options.output != QLatin1String("-");
   if (toFile && QFileInfo::exists(options.output)) {
     if (!options.force) {

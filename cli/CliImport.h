@@ -23,7 +23,7 @@ struct ImportOptions {
   bool perSheet = false;                   // one sheet per file
   QString split = QStringLiteral("none");  // none, space, comma, tab, or text=TEXT
   bool splitGiven = false;
-  QString output;  // empty: see RunImport; "-": standard output
+  QString output;  // empty: see RunCommand; "-": standard output
   bool outputGiven = false;
   bool force = false;         // overwrite `output`
   bool open = false;          // open the workbook as the window does
@@ -43,7 +43,7 @@ inline constexpr int kExitUsage = 2;
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options);
 
 // Runs the import; returns the exit status.
-int RunImport(const ImportOptions& options);
+int RunCommand(const ImportOptions& options);
 
 QString UsageText();
 

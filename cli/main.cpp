@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/Failure.h"
 #include "cli/CliImport.h"
-#include "engine/Failure.h"
 #include "engine/SlideText.h"
 
 namespace {
@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
   const int parsed = tabulon::cli::ParseImportArguments(arguments, options);
   if (parsed < 0) return kExitOk;
   if (parsed != kExitOk) return parsed;
-  return tabulon::cli::RunImport(options);
+  return tabulon::cli::RunCommand(options);
 }

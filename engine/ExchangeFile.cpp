@@ -11,9 +11,9 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/Failure.h"
-#include "engine/LeftoverFiles.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/LeftoverFiles.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 

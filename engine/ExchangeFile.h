@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "base/LeftoverFiles.h"
+
 namespace tabulon {
 
 // The file through which the run text reaches the spreadsheet's text opening:
@@ -11,10 +13,6 @@ namespace tabulon {
 // The file is removed when the object goes (or earlier by remove()); every
 // live one is also listed process-wide so that RemoveLiveExchangeFiles() can
 // clear them when the program ends in the middle of a run.
-// The name of every exchange file begins with this prefix, followed by the
-// process id of the program that wrote it.
-inline constexpr char kExchangeFilePrefix[] = "tabulon-exchange-";
-
 class ExchangeFile {
  public:
   // Creates and writes the file. Throws Failure naming the file on error.

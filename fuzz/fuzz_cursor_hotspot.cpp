@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/PointerFile.h"
+#include "window/PointerFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray header(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

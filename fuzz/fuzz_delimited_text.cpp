@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "support/FakeServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tabulon::test::FakeServices desktop;
   using tabulon::ExcelApplication;
   static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_delimited_text.txt");
   if (size == 0) return 0;
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
   }
   try {
-    auto app = ExcelApplication::Start();
+    auto app = ExcelApplication::Start(desktop);
     app->WorkbooksOpen(path, format, delimiter);
     app->CopyUsedRange();
     const auto cells = ExcelApplication::CopiedCells();

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/presentation/Deck.h"
 
 namespace {

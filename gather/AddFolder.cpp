@@ -14,9 +14,9 @@
 #include <optional>
 #include <utility>
 
-#include "engine/Failure.h"
-#include "shell/ErrorReport.h"
-#include "shell/Procedure.h"
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
+#include "base/Procedure.h"
 
 namespace tabulon {
 

@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <functional>
 
-#include "engine/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace tabulon {
 

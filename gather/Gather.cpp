@@ -1,17 +1,16 @@
 #include "gather/Gather.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
+#include "base/ErrorReport.h"
+#include "base/Procedure.h"
+#include "base/ProgramFolder.h"
+#include "base/Settings.h"
 #include "gather/AddFolder.h"
 #include "gather/Samples.h"
-#include "shell/ErrorReport.h"
-#include "shell/Procedure.h"
-#include "shell/Settings.h"
-#include "window/Form1.h"
 
 namespace tabulon {
 
@@ -30,19 +29,6 @@ const QString kPresentationFilter = QStringLiteral(
 const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
-
-FolderShower& folderShower() {
-  static FolderShower shower;
-  return shower;
-}
-
-void ShowFolder(const QString& folder) {
-  if (folderShower()) {
-    folderShower()(folder);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
 
 // The local paths a drag carries, in order.
 QStringList LocalPaths(const QMimeData* data) {
@@ -70,100 +56,93 @@ bool StillThere(const QString& path) {
 
 }  // namespace
 
-void SetFolderShower(FolderShower shower) {
-  folderShower() = std::move(shower);
-}
-
-void PushButton1_Click(Form1& form) {
-  Procedure procedure(form.dialogs(), QLatin1String(procedure_text::kAddFiles));
+void PushButton1_Click(FileListHost& list) {
+  Procedure procedure(list.ui(), QLatin1String(procedure_text::kAddFiles));
   QStringList chosen;
   procedure.Assign(100, chosen, [&] {
-    return form.dialogs().getOpenFileNames(kAddFilesTitle,
-                                           {kPresentationFilter, QStringLiteral("All Files (*)")});
+    return list.chooseFiles(kAddFilesTitle, {kPresentationFilter, QStringLiteral("All Files (*)")});
   });
   if (!procedure.Test(102, [&] { return !chosen.isEmpty(); })) return;
   if (procedure.Test(104, [&] { return chosen.size() == 1; })) {
-    procedure.Step(106, [&] { form.AddPath(chosen.first()); });
+    procedure.Step(106, [&] { list.addPath(chosen.first()); });
     return;
   }
   for (const QString& path : std::as_const(chosen)) {
-    procedure.Step(108, [&] { form.AddPath(NormalizePath(path)); });
+    procedure.Step(108, [&] { list.addPath(NormalizePath(path)); });
   }
 }
 
-void PushButton4_Click(Form1& form) {
-  Dialogs& dialogs = form.dialogs();
-  Procedure procedure(dialogs, QLatin1String(procedure_text::kAddFolder));
+void PushButton4_Click(FileListHost& list) {
+  UserInterface& ui = list.ui();
+  Procedure procedure(ui, QLatin1String(procedure_text::kAddFolder));
   QString extension;
   procedure.Step(100, [&] {
     extension =
-        dialogs
-            .getText(dialogs.applicationTitle(), kExtensionPrompt, GetSetting(setting::kExtension))
+        list.askText(ui.applicationTitle(), kExtensionPrompt, GetSetting(setting::kExtension))
             .value_or(QString());
   });
   if (!procedure.Test(102, [&] { return !extension.isEmpty(); })) return;
   procedure.Step(104, [&] { SaveSetting(setting::kExtension, extension); });
   QString folder;
-  procedure.Assign(106, folder, [&] {
-    return dialogs.getExistingDirectory(kFolderTitle, BrowserStartFolder());
-  });
+  procedure.Assign(106, folder,
+                   [&] { return list.chooseFolder(kFolderTitle, BrowserStartFolder()); });
   if (!procedure.Test(108, [&] { return !folder.isEmpty(); })) return;
   procedure.Step(333, [&] { SaveSetting(setting::kLastFolder, folder); });
-  procedure.Step(334, [&] { form.setBusy(true); });
+  procedure.Step(334, [&] { list.setBusy(true); });
 
   // The walk reports its own failures; a failure to add one path is
   // reported and the next path is added.
   procedure.Step(110, [&] {
-    ExpandFolder(folder, FolderSearchPattern(extension), dialogs,
-                 [&](const QString& path) { procedure.Step(116, [&] { form.AddPath(path); }); });
+    ExpandFolder(folder, FolderSearchPattern(extension), ui,
+                 [&](const QString& path) { procedure.Step(116, [&] { list.addPath(path); }); });
   });
-  procedure.Step(132, [&] { form.setBusy(false); });
+  procedure.Step(132, [&] { list.setBusy(false); });
 }
 
-bool IsInList(const Form1& form, const QString& path) {
-  const int count = form.count();
+bool IsInList(FileListHost& list, const QString& path) {
+  const int count = list.entryCount();
   for (int position = 1; position <= count; ++position) {
-    if (form.entryText(position) == path) return true;
+    if (list.entryText(position) == path) return true;
   }
   return false;
 }
 
-void LoadSampleFiles(Form1& form) {
-  Dialogs& dialogs = form.dialogs();
-  for (const QString& path : RecordedSamples(&dialogs)) {
-    if (FileExists(path) && !IsInList(form, path)) form.AddPath(path);
+void LoadSampleFiles(FileListHost& list) {
+  UserInterface& ui = list.ui();
+  for (const QString& path : RecordedSamples(&ui)) {
+    if (FileExists(path) && !IsInList(list, path)) list.addPath(path);
   }
-  if (dialogs.askYesNo(dialogs.applicationTitle(), kOpenSamplesQuestion)) {
-    ShowFolder(SamplesFolder(Form1::programFolder()));
+  if (ui.askYesNo(ui.applicationTitle(), kOpenSamplesQuestion)) {
+    list.services().showFolder(SamplesFolder(ProgramFolder()));
   }
 }
 
-void PushButton9_Click(Form1& form) {
-  Procedure procedure(form.dialogs(), QLatin1String(procedure_text::kLoadSamples));
+void PushButton9_Click(FileListHost& list) {
+  Procedure procedure(list.ui(), QLatin1String(procedure_text::kLoadSamples));
   // One numbered line: a failure ends the load.
-  procedure.Step(100, [&] { LoadSampleFiles(form); });
+  procedure.Step(100, [&] { LoadSampleFiles(list); });
 }
 
 void BuildSampleList() {
-  BuildSampleList(Form1::programFolder());
+  BuildSampleList(ProgramFolder());
 }
 
 bool ListView1_OLEDragOver(const QMimeData* data) {
   return !LocalPaths(data).isEmpty();
 }
 
-void ListView1_OLEDragDrop(Form1& form, const QMimeData* data) {
+void ListView1_OLEDragDrop(FileListHost& list, const QMimeData* data) {
   for (const QString& path : LocalPaths(data)) {
     // The window answers between dropped paths, so that closing it ends a
     // long drop at once.
-    form.dialogs().processEvents();
+    list.ui().processEvents();
     if (!IsFolder(path)) {
       // A path that vanished between drag and drop is skipped.
-      if (StillThere(path)) form.AddPath(path);
+      if (StillThere(path)) list.addPath(path);
       continue;
     }
-    ExpandFolder(path, QStringLiteral("*.*"), form.dialogs(),
-                 [&](const QString& file) { form.AddPath(file); });
+    ExpandFolder(path, QStringLiteral("*.*"), list.ui(),
+                 [&](const QString& file) { list.addPath(file); });
   }
 }
 

@@ -1,8 +1,8 @@
 #include "gather/Samples.h"
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
+#include "base/Settings.h"
 #include "gather/AddFolder.h"
-#include "shell/Settings.h"
 
 namespace tabulon {
 

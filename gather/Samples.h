@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace tabulon {
 

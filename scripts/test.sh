@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 
 passed=0

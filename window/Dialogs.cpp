@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "shell/ErrorReport.h"
+#include "base/ErrorReport.h"
 
 namespace tabulon {
 

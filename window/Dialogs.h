@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "engine/UserInterface.h"
+#include "base/UserInterface.h"
 
 class QWidget;
 

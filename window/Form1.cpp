@@ -25,15 +25,15 @@
 #include <optional>
 
 #include "assets/Artwork.h"
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
+#include "base/Procedure.h"
+#include "base/ProgramFolder.h"
+#include "base/RegularFile.h"
+#include "base/Settings.h"
 #include "engine/ExchangeFile.h"
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
-#include "gather/Gather.h"
-#include "shell/ErrorReport.h"
-#include "shell/PointerFile.h"
-#include "shell/Procedure.h"
-#include "shell/Settings.h"
-#include "window/ImportHost.h"
+#include "window/FormHosts.h"
+#include "window/PointerFile.h"
 
 namespace tabulon {
 
@@ -135,16 +135,6 @@ QRect Twips(int left, int top, int width, int height) {
   return QRect(px(left), px(top), px(width), px(height));
 }
 
-QString& programFolderOverride() {
-  static QString folder;
-  return folder;
-}
-
-std::function<QPoint()>& screenPositionSource() {
-  static std::function<QPoint()> source;
-  return source;
-}
-
 QFont WindowFont() {
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(9);
@@ -206,11 +196,8 @@ bool IsEnterKey(int key) {
 
 }  // namespace
 
-// An exchange file of a run cut short by the closing must not stay behind.
-std::function<void()> Form1::onClose = [] { RemoveLiveExchangeFiles(); };
-std::function<void()> Form1::endProgram = [] { QCoreApplication::quit(); };
-
-Form1::Form1(QWidget* parent) : QWidget(parent), dialogs_(this) {
+Form1::Form1(Services& services, QWidget* parent)
+    : QWidget(parent), services_(services), dialogs_(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tabulon"));
   // A thin fixed border with a minimise button and no maximise button.
@@ -362,13 +349,22 @@ void Form1::buildControls() {
   auto button = [this](int number) {
     return findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
   };
-  connect(button(1), &QPushButton::clicked, this, [this] { PushButton1_Click(*this); });
+  connect(button(1), &QPushButton::clicked, this, [this] {
+    FormFileList list(*this);
+    PushButton1_Click(list);
+  });
   connect(button(2), &QPushButton::clicked, this, &Form1::PushButton2_Click);
   connect(button(3), &QPushButton::clicked, this, &Form1::PushButton3_Click);
-  connect(button(4), &QPushButton::clicked, this, [this] { PushButton4_Click(*this); });
+  connect(button(4), &QPushButton::clicked, this, [this] {
+    FormFileList list(*this);
+    PushButton4_Click(list);
+  });
   connect(button(5), &QPushButton::clicked, this, &Form1::PushButton5_Click);
   connect(button(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
-  connect(button(9), &QPushButton::clicked, this, [this] { PushButton9_Click(*this); });
+  connect(button(9), &QPushButton::clicked, this, [this] {
+    FormFileList list(*this);
+    PushButton9_Click(list);
+  });
 
   // Tab order as the window is designed.
   const QList<QWidget*> tabOrder = {list_,       progress_,   frame1_,     text1_,    options_[3],
@@ -553,7 +549,8 @@ void Form1::PushButton6_Click() {
 }
 
 void Form1::PushButton2_Click() {
-  RunImport(*this);
+  FormImportHost host(*this);
+  ImportFiles(host);
 }
 
 void Form1::removeSelectedEntry() {
@@ -577,7 +574,7 @@ void Form1::ListView1_MouseDown() {
 }
 
 void Form1::ListView1_ItemClick() {
-  const QPixmap picture(programFolder() + QStringLiteral("/drag.ico"));
+  const QPixmap picture(ProgramFolder() + QStringLiteral("/drag.ico"));
   setListPointer(picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture));
   // Dragging an entry reorders the list; it never starts a drag out of it.
   list_->setDragEnabled(false);
@@ -599,8 +596,7 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
     dragItem_ = QPersistentModelIndex(list_->indexFromItem(hitItem));
     // Near the top or the bottom of the screen the list scrolls one entry on.
     const int h = positionOf(hitItem);
-    const auto& source = screenPositionSource();
-    const int y = source ? source().y() : QCursor::pos().y();
+    const int y = services_.pointerPosition().y();
     if (y < 305 && h > 1) {
       list_->scrollToItem(item(h - 1));
     } else if (y > 364 && h + 1 <= count()) {
@@ -612,10 +608,6 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
 void Form1::ListView1_MouseUp() {
   mouseIsDown_ = false;
   setListPointer(QCursor(Qt::ArrowCursor));
-}
-
-void Form1::setScreenPositionSource(std::function<QPoint()> source) {
-  screenPositionSource() = std::move(source);
 }
 
 // --- Pointer ----------------------------------------------------------------
@@ -723,7 +715,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        ListView1_OLEDragDrop(*this, drop->mimeData());
+        FormFileList list(*this);
+        ListView1_OLEDragDrop(list, drop->mimeData());
         return true;
       }
       default:
@@ -771,7 +764,8 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (onClose) onClose();
+  // An exchange file of a run cut short by the closing must not stay behind.
+  RemoveLiveExchangeFiles();
   if (Dialogs::pumping()) {
     // Long work is on the stack (an import run, a folder scan, a drop),
     // letting events through: end now instead of returning into it,
@@ -779,7 +773,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
-  if (endProgram) endProgram();
+  services_.endProgram();
 }
 
 void Form1::changeEvent(QEvent* event) {
@@ -836,16 +830,7 @@ QString Form1::progressText() const {
   return progress_->text();
 }
 
-// --- Program folder and placement -------------------------------------------
-
-QString Form1::programFolder() {
-  if (!programFolderOverride().isEmpty()) return programFolderOverride();
-  return QCoreApplication::applicationDirPath();
-}
-
-void Form1::setProgramFolder(const QString& folder) {
-  programFolderOverride() = folder;
-}
+// --- Placement ---------------------------------------------------------------
 
 void Form1::centreOnScreen() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

@@ -4,8 +4,8 @@
 #include <QPalette>
 #include <QPersistentModelIndex>
 #include <QWidget>
-#include <functional>
 
+#include "base/Services.h"
 #include "window/Dialogs.h"
 
 class QGroupBox;
@@ -32,7 +32,9 @@ class Form1 : public QWidget {
   // that image it looks like the default pointer.
   enum class Pointer { Default, Hourglass, Hand };
 
-  explicit Form1(QWidget* parent = nullptr);
+  // `services` is the desktop the window works with; it must outlive the
+  // window.
+  explicit Form1(Services& services, QWidget* parent = nullptr);
   ~Form1() override;
 
   // The file list. Positions run from 1.
@@ -62,12 +64,7 @@ class Form1 : public QWidget {
 
   // Boxes, prompts and dialogs of this window.
   Dialogs& dialogs() { return dialogs_; }
-
-  // The folder of the running executable, where the pointer files, the
-  // samples and the skin are looked for. A test may point it elsewhere;
-  // an empty folder restores the executable's own.
-  static QString programFolder();
-  static void setProgramFolder(const QString& folder);
+  Services& services() { return services_; }
 
   // What the load step gives the window.
   // Loads the hand pointer's image; throws Failure when it cannot be read.
@@ -79,17 +76,8 @@ class Form1 : public QWidget {
   // Opens the window in the middle of the screen.
   void centreOnScreen();
 
-  // The screen position of the pointer (QCursor::pos() unless a test
-  // replaces it), read by the drag reorder's automatic scrolling.
-  static void setScreenPositionSource(std::function<QPoint()> source);
-
-  // Called when the window closes, before the program ends: the place to
-  // remove files that must not outlive the program.
-  static std::function<void()> onClose;
-  // Ends the program at once. Tests replace it.
-  static std::function<void()> endProgram;
-
-  // Handlers of the buttons and the list.
+  // Handlers of the buttons and the list. "Start Importing PowerPoint Files"
+  // hands the list to the engine's import run (ImportFiles).
   void PushButton2_Click();
   void PushButton3_Click();
   void PushButton5_Click();
@@ -137,6 +125,7 @@ class Form1 : public QWidget {
   // Pointer rule for the push buttons.
   void PointerToHand();
 
+  Services& services_;
   Dialogs dialogs_;
   FileListView* list_ = nullptr;
   ProgressBar* progress_ = nullptr;

@@ -1,9 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
-#include <mutex>
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/ppt/ReadError.h"
@@ -33,14 +32,6 @@ class FileSource : public ByteSource {
   QFile& file_;
   qint64 size_;
 };
-
-std::mutex clockMutex;
-std::function<QDate()> clockFunction;
-
-QDate Today() {
-  std::lock_guard lock(clockMutex);
-  return clockFunction ? clockFunction() : QDate::currentDate();
-}
 
 QString Describe(const QString& name, const ReadError& error) {
   switch (error.problem) {
@@ -104,11 +95,6 @@ Deck ReadContainer(const ByteSource& source, QDate today) {
 
 }  // namespace
 
-void SetClock(std::function<QDate()> clock) {
-  std::lock_guard lock(clockMutex);
-  clockFunction = std::move(clock);
-}
-
 Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
   try {
     return ReadContainer(MemorySource(bytes), today);
@@ -119,14 +105,14 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
 
 }  // namespace ppt
 
-Deck ReadCompoundFile(const QString& path) {
+Deck ReadCompoundFile(const QString& path, QDate today) {
   const QString name = QFileInfo(path).absoluteFilePath();
   QFile file;
   if (!file.open(OpenRegularFile(name), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(name, file.errorString()));
   }
   try {
-    return ppt::ReadContainer(ppt::FileSource(file), ppt::Today());
+    return ppt::ReadContainer(ppt::FileSource(file), today);
   } catch (const ppt::ReadError& error) {
     throw Failure(ppt::Describe(name, error));
   }

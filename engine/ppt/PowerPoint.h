@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
-#include <functional>
 
 #include "engine/presentation/Deck.h"
 
@@ -17,9 +16,5 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today);
 // Reads the slides of a PowerPoint 97-2003 document from its two streams.
 // Throws ReadError.
 Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView document, QDate today);
-
-// The clock ReadCompoundFile asks for today's date; the system date unless a
-// test sets its own (an empty function restores the system date).
-void SetClock(std::function<QDate()> clock);
 
 }  // namespace tabulon::ppt

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "engine/presentation/Packages.h"
 #include "engine/presentation/Zip.h"
 
@@ -51,7 +51,7 @@ bool HasPresentationExtension(QStringView name) {
   return false;
 }
 
-Deck ReadPresentation(const QString& fileName) {
+Deck ReadPresentation(const QString& fileName, QDate today) {
   // Failures name the file by its full path.
   const QString path = QFileInfo(fileName).absoluteFilePath();
   // Only a regular file is read: a named pipe or a device fails here at once
@@ -73,7 +73,7 @@ Deck ReadPresentation(const QString& fileName) {
       return presentation::ReadZipPackage(archive);
     }
     case Kind::CompoundFile:
-      return ReadCompoundFile(path);
+      return ReadCompoundFile(path, today);
     case Kind::Empty:
     case Kind::Other:
       break;

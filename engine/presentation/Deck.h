@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -26,8 +27,9 @@ struct Deck {
 
 // Reads the presentation at `path`, whatever its format (sniffed from its
 // bytes, not its name). Never writes to the file. Throws Failure whose
-// description names the file and says what is wrong.
-Deck ReadPresentation(const QString& path);
+// description names the file and says what is wrong. `today` is the date that
+// the date fields of .ppt slides show (that format keeps no value of its own).
+Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate());
 
 // The same for a file already in memory (zip packages only; compound files
 // are read from disk); `displayName` names it in failures.
@@ -41,6 +43,6 @@ bool HasPresentationExtension(QStringView name);
 // Compound files (legacy .ppt/.pps/.pot, and encrypted OOXML packages, which
 // are compound files too). Called by ReadPresentation for the compound-file
 // signature D0 CF 11 E0 A1 B1 1A E1.
-Deck ReadCompoundFile(const QString& path);
+Deck ReadCompoundFile(const QString& path, QDate today);
 
 }  // namespace tabulon

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 
 namespace tabulon::presentation {
 

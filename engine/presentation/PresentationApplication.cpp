@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 
 namespace tabulon {
 

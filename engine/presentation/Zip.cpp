@@ -7,8 +7,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 
 namespace tabulon::zip {
 

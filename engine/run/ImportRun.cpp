@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
+#include "base/Procedure.h"
 #include "engine/ExchangeFile.h"
-#include "engine/Failure.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/IsInstalled.h"
-#include "shell/ErrorReport.h"
-#include "shell/Procedure.h"
 
 namespace tabulon {
 
@@ -93,13 +93,12 @@ QString ExchangePath(const std::optional<ExchangeFile>& exchange) {
   return exchange ? exchange->path() : QString();
 }
 
-double ProgressValue(int i, int n) {
+// The number of files in the list as the progress counts them; an empty
+// list cannot give a share.
+int ProgressCount(ImportHost& host) {
+  const int n = host.entryCount();
   if (n == 0) throw Failure(QStringLiteral("Division by zero"));
-  return static_cast<double>(i) / n * 100.0;
-}
-
-QString ProcessingCaption(const QString& path) {
-  return QStringLiteral("Processing: ") + GetFileName(path);
+  return n;
 }
 
 // Runs a step and tells whether it went through without a report.
@@ -135,11 +134,11 @@ void WriteExchange(std::optional<ExchangeFile>& exchange, const QString& text,
 // clipboard of the reading instance. True when the cells were copied: a step
 // that fails leaves nothing to paste, never the cells of another file. Without
 // an exchange file there is nothing to open, and nothing more is reported.
-bool OpenAndCopy(Procedure& proc, App& reading, const std::optional<ExchangeFile>& exchange,
-                 int startLine) {
+bool OpenAndCopy(Procedure& proc, Services& services, App& reading,
+                 const std::optional<ExchangeFile>& exchange, int startLine) {
   if (!exchange) return false;
   const QString exchangePath = exchange->path();
-  proc.Assign(startLine, reading, [] { return ExcelApplication::Start(); });
+  proc.Assign(startLine, reading, [&] { return ExcelApplication::Start(services); });
   if (!reading) return false;
   proc.Step(startLine + 2, [&] { Need(reading).SetDisplayAlerts(false); });
   if (!Succeeded(proc, startLine + 4, [&] {
@@ -171,11 +170,12 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   proc.Assign(114, n, [&] { return host.entryCount(); });
   for (int i = 1; i <= n; ++i) {
     proc.Step(116, [&] { ui.processEvents(); });
-    proc.Step(124, [&] { host.setProgressValue(ProgressValue(i, host.entryCount())); });
+    int count = 0;
+    proc.Assign(124, count, [&] { return ProgressCount(host); });
     QString path;
     proc.Step(118, [&] {
       path = host.entryText(i);
-      host.setProgressText(ProcessingCaption(path));
+      if (count > 0) host.fileStarted(i, count, path);
       ui.processEvents();
     });
     ReadOn(host, ahead, i, n);
@@ -199,12 +199,12 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   });
 
   App reading;
-  const bool copied = OpenAndCopy(proc, reading, exchange, 152);
+  const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 152);
   // Without cells there is no workbook to hand over: an empty one would pass
   // for a complete result.
   if (copied) {
     App result;
-    proc.Assign(160, result, [] { return ExcelApplication::Start(); });
+    proc.Assign(160, result, [&] { return ExcelApplication::Start(host.services()); });
     proc.Step(162, [&] { Need(result).WorkbooksAdd(); });
     proc.Step(164, [&] { Need(result).PasteA1(); });
     proc.Step(166, [&] { Need(result).SelectA1(); });
@@ -227,11 +227,12 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
       ui.processEvents();
       host.setBusy(true);
     });
-    proc.Step(248, [&] { host.setProgressValue(ProgressValue(i, host.entryCount())); });
+    int count = 0;
+    proc.Assign(248, count, [&] { return ProgressCount(host); });
     QString path;
     proc.Step(182, [&] {
       path = host.entryText(i);
-      host.setProgressText(ProcessingCaption(path));
+      if (count > 0) host.fileStarted(i, count, path);
       ui.processEvents();
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
@@ -246,7 +247,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     proc.Step(204, [&] { WriteExchange(exchange, runText, path); });
 
     App reading;
-    const bool copied = OpenAndCopy(proc, reading, exchange, 210);
+    const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 210);
     if (reading) {
       proc.Step(218, [&] { Need(reading).Quit(); });
       proc.Step(220, [&] { reading.reset(); });
@@ -255,7 +256,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     if (proc.Test(222, [] { return IsExcelRunning(); })) {
       proc.Assign(224, result, [] { return ExcelApplication::GetRunning(); });
     } else {
-      proc.Assign(226, result, [] { return ExcelApplication::Start(); });
+      proc.Assign(226, result, [&] { return ExcelApplication::Start(host.services()); });
       proc.Step(228, [&] { Need(result).WorkbooksAdd(); });
     }
     proc.Step(230, [&] { Need(result).SheetsAdd(); });
@@ -284,10 +285,6 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
 }
 
 }  // namespace
-
-bool ImportRunning() {
-  return g_running;
-}
 
 QString GetFileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -327,7 +324,7 @@ void RemoveFile(UserInterface& ui, const QString& path) {
   QFile::remove(path);
 }
 
-ImportOutcome PushButton2_Click(ImportHost& host) {
+ImportOutcome ImportFiles(ImportHost& host) {
   ImportOutcome outcome;
   // Two runs must not interleave: they would share the clipboard and the
   // result workbook.
@@ -353,17 +350,14 @@ ImportOutcome PushButton2_Click(ImportHost& host) {
   proc.Assign(112, single, [&] { return host.singleSheet(); });
   // Files are read ahead on other threads while the run goes through them in
   // list order; what the run takes is what reading at that moment gives.
-  ReadAhead ahead(ReadThreads());
+  ReadAhead ahead(ReadThreads(), host.services().today());
   if (single) {
     SingleSheetRun(host, proc, ahead, outcome);
   } else {
     PerSheetRun(host, proc, ahead, outcome);
   }
   proc.Step(260, [&] { host.setBusy(false); });
-  proc.Step(258, [&] {
-    host.setProgressValue(0);
-    host.setProgressText(QStringLiteral("Progress Bar"));
-  });
+  proc.Step(258, [&] { host.runFinished(); });
   outcome.reports = proc.reports();
   return outcome;
 }

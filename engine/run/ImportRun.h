@@ -2,8 +2,9 @@
 
 #include <QString>
 
+#include "base/Services.h"
+#include "base/UserInterface.h"
 #include "engine/SlideText.h"
-#include "engine/UserInterface.h"
 
 namespace tabulon {
 
@@ -15,6 +16,8 @@ class ImportHost {
   virtual ~ImportHost() = default;
 
   virtual UserInterface& ui() = 0;
+  // The desktop the run hands its results to.
+  virtual Services& services() = 0;
 
   // The file list. Positions run from 1; entryText throws Failure for a
   // position that is no longer in the list.
@@ -26,9 +29,11 @@ class ImportHost {
   // The separator options and the custom separator text, read at marking.
   virtual SeparatorOptions separatorOptions() = 0;
 
-  // The progress display: a value from 0 to 100, and its caption.
-  virtual void setProgressValue(double value) = 0;
-  virtual void setProgressText(const QString& text) = 0;
+  // Progress: the run comes to file `position` of the `count` in the list
+  // (positions from 1), found at `path`; and the run has ended. Each front
+  // end shows these in its own words.
+  virtual void fileStarted(int position, int count, const QString& path) = 0;
+  virtual void runFinished() = 0;
   // The busy state: the hourglass pointer while true.
   virtual void setBusy(bool busy) = 0;
 };
@@ -44,10 +49,8 @@ struct ImportOutcome {
 
 // The import run: every file of the list, in list order, into a new workbook
 // that is handed to the user. A second call while a run is going does nothing.
-ImportOutcome PushButton2_Click(ImportHost& host);
-
-// True while an import run is going in this process.
-bool ImportRunning();
+// The window's start button and the command-line driver both come here.
+ImportOutcome ImportFiles(ImportHost& host);
 
 // Sheet naming of the per-sheet layout.
 QString GetFileName(const QString& path);

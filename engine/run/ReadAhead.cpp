@@ -53,7 +53,7 @@ QString DeckText(const Deck& deck) {
   return text;
 }
 
-ReadAhead::ReadAhead(int threads) {
+ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {
   // The run's own thread reads too, whenever it would otherwise wait.
   const int workers = Clamp(threads) - 1;
   workers_.reserve(static_cast<std::size_t>(workers));
@@ -100,14 +100,14 @@ namespace {
 
 // Reads one file into its job; the lock is let go while reading.
 template <class Job>
-void Read(std::unique_lock<std::mutex>& lock, Job& job) {
+void Read(std::unique_lock<std::mutex>& lock, Job& job, QDate today) {
   job.started = true;
   const QString path = job.path;
   lock.unlock();
   std::optional<Deck> deck;
   std::exception_ptr failure;
   try {
-    deck.emplace(ReadPresentation(path));
+    deck.emplace(ReadPresentation(path, today));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -135,7 +135,7 @@ void ReadAhead::work() {
     });
     if (stop_) return;
     // The job stays alive while it is read, even if the run drops it.
-    Read(lock, *next);
+    Read(lock, *next, today_);
     done_.notify_all();
   }
 }
@@ -151,7 +151,7 @@ Deck ReadAhead::take(int position, const QString& path) {
   }
   if (!job) {
     lock.unlock();
-    return ReadPresentation(path);
+    return ReadPresentation(path, today_);
   }
   while (!job->done) {
     // Rather than wait idle, read the next file nobody has started.
@@ -160,7 +160,7 @@ Deck ReadAhead::take(int position, const QString& path) {
       if (!it->second->started) other = it->second;
     }
     if (other) {
-      Read(lock, *other);
+      Read(lock, *other, today_);
       done_.notify_all();
     } else {
       done_.wait(lock, [&] { return job->done; });

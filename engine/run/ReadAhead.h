@@ -40,7 +40,8 @@ QString DeckText(const Deck& deck);
 class ReadAhead {
  public:
   // `threads` as for SetReadThreads; with one thread nothing is read ahead.
-  explicit ReadAhead(int threads);
+  // `today` is the date the date fields of slides show.
+  explicit ReadAhead(int threads, QDate today = QDate::currentDate());
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -74,6 +75,7 @@ class ReadAhead {
   std::condition_variable wake_;  // workers: a job is waiting, or stop
   std::condition_variable done_;  // the run: a job is done
   std::map<int, std::shared_ptr<Job>> jobs_;
+  const QDate today_;
   int taken_ = 0;  // the last position taken
   bool stop_ = false;
   std::vector<std::thread> workers_;

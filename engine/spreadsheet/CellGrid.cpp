@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 
 namespace tabulon {
 

@@ -13,22 +13,20 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/Failure.h"
-#include "engine/LeftoverFiles.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/LeftoverFiles.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 
 namespace {
 
 // What every instance shares: the table of running instances, the copied
-// cells and the settings of whoever drives the engine.
+// cells and the chosen hand-over path.
 struct Shared {
   std::mutex mutex;
   std::vector<std::shared_ptr<ExcelApplication>> running;
   std::shared_ptr<const CellRange> copied;
-  ExcelApplication::Opener opener;
-  ExcelApplication::ClipboardHook clipboardHook;
   QString handOverPath;
   bool overwrite = false;
 };
@@ -214,8 +212,8 @@ bool PublishExclusively(const QString& temp, const QString& target) {
 
 ExcelApplication::~ExcelApplication() = default;
 
-std::shared_ptr<ExcelApplication> ExcelApplication::Start() {
-  std::shared_ptr<ExcelApplication> app(new ExcelApplication);
+std::shared_ptr<ExcelApplication> ExcelApplication::Start(Services& services) {
+  std::shared_ptr<ExcelApplication> app(new ExcelApplication(services));
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
   shared.running.push_back(app);
@@ -238,10 +236,6 @@ QString ExcelApplication::Name() const {
 void ExcelApplication::SetDisplayAlerts(bool on) {
   requireRunning();
   displayAlerts_ = on;
-}
-
-bool ExcelApplication::DisplayAlerts() const {
-  return displayAlerts_;
 }
 
 void ExcelApplication::requireRunning() const {
@@ -333,14 +327,12 @@ void ExcelApplication::WorkbooksOpen(const QString& path, int format, QChar deli
 void ExcelApplication::CopyUsedRange() {
   const Workbook& book = activeWorkbook();
   auto cells = std::make_shared<const CellRange>(book.sheets[book.active].usedRange());
-  ClipboardHook hook;
   {
     Shared& shared = TheShared();
     std::lock_guard lock(shared.mutex);
     shared.copied = cells;
-    hook = shared.clipboardHook;
   }
-  if (hook) hook(cells);
+  services_.copyToClipboard([&cells] { return cells->tabSeparatedText(); });
 }
 
 void ExcelApplication::WorkbooksAdd() {
@@ -486,13 +478,11 @@ void ExcelApplication::SetVisible(bool visible) {
 void ExcelApplication::handOver() {
   QString chosen;
   bool overwrite = false;
-  Opener opener;
   {
     Shared& shared = TheShared();
     std::lock_guard lock(shared.mutex);
     chosen = shared.handOverPath;
     overwrite = shared.overwrite;
-    opener = shared.opener;
   }
   if (workbooks_.empty()) {
     // Nothing to hand over: the user gets the application without a workbook.
@@ -574,12 +564,7 @@ void ExcelApplication::handOver() {
   workbooks_.clear();
   forget();
   if (!chosen.isEmpty()) return;
-  if (!opener) {
-    throw Failure(QStringLiteral("The workbook was saved as \"%1\", but no program is set up to "
-                                 "open it. Open it from there.")
-                      .arg(saved));
-  }
-  if (!opener(saved)) {
+  if (!services_.openWorkbook(saved)) {
     throw Failure(QStringLiteral("The workbook was saved as \"%1\", but no program could open it. "
                                  "Open it from there.")
                       .arg(saved));
@@ -603,18 +588,6 @@ void ExcelApplication::forget() {
     self = std::move(*it);
     shared.running.erase(it);
   }
-}
-
-void ExcelApplication::SetOpener(Opener opener) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  shared.opener = std::move(opener);
-}
-
-void ExcelApplication::SetClipboardHook(ClipboardHook hook) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  shared.clipboardHook = std::move(hook);
 }
 
 void ExcelApplication::SetHandOverPath(const QString& path, bool overwrite) {

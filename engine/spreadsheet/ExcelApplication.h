@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/spreadsheet/CellGrid.h"
 #include "engine/spreadsheet/Workbook.h"
 
@@ -25,23 +25,19 @@ inline constexpr int kCustomDelimiterFormat = 6;
 // GetRunning() finds the earliest one still in the table. Operations on an
 // instance that has quit or was handed over fail.
 //
-// Process-wide settings, for whoever drives the engine:
-//   SetOpener        what opens a handed-over workbook (the window installs one
-//                    that asks the desktop; without one the hand-over fails
-//                    after saving, naming the saved file)
-//   SetClipboardHook what puts copied cells on the system clipboard
-//   SetHandOverPath  write the handed-over workbook to a chosen file instead of
-//                    the results folder (the command-line driver)
+// Each instance reaches the desktop through the services it was started
+// with: copied cells go to their clipboard, and a workbook handed over in the
+// results folder is opened by their spreadsheet program. One process-wide
+// setting, for the command-line driver: SetHandOverPath writes the
+// handed-over workbook to a chosen file instead of the results folder.
 //
 // Failures are thrown as tabulon::Failure with a description that names the
 // file or sheet and the problem.
 class ExcelApplication {
  public:
-  using Opener = std::function<bool(const QString& path)>;
-  using ClipboardHook = std::function<void(const std::shared_ptr<const CellRange>& cells)>;
-
-  // A new instance: no workbook, invisible, alerts on.
-  static std::shared_ptr<ExcelApplication> Start();
+  // A new instance: no workbook, invisible, alerts on. `services` must
+  // outlive it.
+  static std::shared_ptr<ExcelApplication> Start(Services& services);
   // The earliest started instance that has neither quit nor been handed over.
   // Throws Failure when there is none.
   static std::shared_ptr<ExcelApplication> GetRunning();
@@ -51,7 +47,6 @@ class ExcelApplication {
 
   // The component never prompts; the setting is kept for its callers.
   void SetDisplayAlerts(bool on);
-  bool DisplayAlerts() const;
 
   // Opens a delimited text file (UTF-8; a byte-order mark is skipped) as a new
   // workbook of one sheet, which becomes active. Rows end at CR LF, CR or LF;
@@ -62,7 +57,7 @@ class ExcelApplication {
 
   // Copies the used range of the active sheet of the active workbook: the
   // smallest rectangle holding every non-empty cell. The cells are kept for
-  // PasteA1 and offered to the clipboard hook.
+  // PasteA1 and put on the services' clipboard.
   void CopyUsedRange();
 
   // Adds a workbook with one empty sheet, "Sheet1"; it becomes active.
@@ -88,9 +83,9 @@ class ExcelApplication {
   // Visible = true hands the active workbook over to the user: it is written
   // as an .xlsx file (Book1.xlsx, Book2.xlsx, ... the first free number, in
   // ResultsFolder(); or the file set by SetHandOverPath) and, in the results
-  // folder, opened with the opener. The instance then counts as handed over.
-  // Throws Failure when the file cannot be written, or, naming the saved
-  // file, when no opener is installed or it fails.
+  // folder, opened through the services. The instance then counts as handed
+  // over. Throws Failure when the file cannot be written, or, naming the
+  // saved file, when the services could not open it.
   void SetVisible(bool visible);
   bool Visible() const;
   // The file written by the hand-over; empty before.
@@ -99,10 +94,8 @@ class ExcelApplication {
   // Closes every workbook without saving and ends the instance.
   void Quit();
 
-  // Process-wide settings (see above). An empty path restores the results
+  // The process-wide setting (see above). An empty path restores the results
   // folder; a chosen path that exists is refused unless `overwrite` is set.
-  static void SetOpener(Opener opener);
-  static void SetClipboardHook(ClipboardHook hook);
   static void SetHandOverPath(const QString& path, bool overwrite = false);
   // $XDG_CACHE_HOME/Tabulon/results (default ~/.cache), created private (0700)
   // when missing. Throws Failure when it cannot be created.
@@ -112,7 +105,9 @@ class ExcelApplication {
   static void PrepareHandOver();
   // The cells copied last; null before the first copy.
   static std::shared_ptr<const CellRange> CopiedCells();
-  // Quits every running instance and forgets the copied cells (program end).
+  // A fresh start for drivers that run the engine many times in one process
+  // (tests, fuzzing, benchmarks): quits every running instance and forgets
+  // the copied cells. The program itself never needs it.
   static void QuitAll();
 
   // Why a sheet may not be called `name` in a workbook whose other sheets are
@@ -124,7 +119,7 @@ class ExcelApplication {
   ~ExcelApplication();
 
  private:
-  ExcelApplication() = default;
+  explicit ExcelApplication(Services& services) : services_(services) {}
   enum class State { Running, HandedOver, Quit };
 
   void requireRunning() const;
@@ -134,6 +129,7 @@ class ExcelApplication {
   void handOver();
   void forget();
 
+  Services& services_;
   State state_ = State::Running;
   bool displayAlerts_ = true;
   bool visible_ = false;

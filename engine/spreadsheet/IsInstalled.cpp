@@ -4,9 +4,9 @@
 
 namespace tabulon {
 
-bool CheckExcel(UserInterface& ui) {
+bool CheckExcel(UserInterface& ui, Services& services) {
   try {
-    auto app = ExcelApplication::Start();
+    auto app = ExcelApplication::Start(services);
     app->Quit();
     ExcelApplication::PrepareHandOver();
     return true;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "engine/UserInterface.h"
+#include "base/Services.h"
+#include "base/UserInterface.h"
 
 namespace tabulon {
 
 // The start-up availability check. Starts a spreadsheet application and
 // releases it; when none can be started, shows the availability message and
 // returns false: the program must end.
-bool CheckExcel(UserInterface& ui);
+bool CheckExcel(UserInterface& ui, Services& services);
 
 // True while a spreadsheet application of this process runs and has not been
 // handed over to the user.

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 

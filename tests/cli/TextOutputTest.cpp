@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "support/ImportCommand.h"

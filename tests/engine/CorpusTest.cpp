@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "support/TestPaths.h"

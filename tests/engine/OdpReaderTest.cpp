@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "engine/presentation/Deck.h"

@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "base/Failure.h"
 #include "engine/ExchangeFile.h"
-#include "engine/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ZipFixture.h"
 #include "engine/presentation/PresentationApplication.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "TempTree.h"
-#include "shell/ErrorReport.h"
+#include "base/ErrorReport.h"
 #include "support/RecordingUi.h"
 #include "support/Unprivileged.h"
 

@@ -19,10 +19,13 @@
 #include <QUrl>
 
 #include "TempTree.h"
+#include "base/ErrorReport.h"
+#include "base/ProgramFolder.h"
+#include "base/Settings.h"
 #include "gather/Samples.h"
-#include "shell/ErrorReport.h"
-#include "shell/Settings.h"
+#include "support/FakeServices.h"
 #include "window/Form1.h"
+#include "window/FormHosts.h"
 
 namespace tabulon {
 namespace {
@@ -35,27 +38,26 @@ class GatherTest : public ::testing::Test {
     Dialogs::setScripted(true);
     form.dialogs().setApplicationTitle("Tabulon");
   }
-  void TearDown() override {
-    Dialogs::setScripted(false);
-    SetFolderShower({});
-  }
+  void TearDown() override { Dialogs::setScripted(false); }
   QStringList entries() const {
     QStringList out;
     for (int i = 1; i <= form.count(); ++i) out << form.entryText(i);
     return out;
   }
-  Form1 form;
+  test::FakeServices services;
+  Form1 form{services};
+  FormFileList list{form};
 };
 
 TEST_F(GatherTest, AddFilesDialog) {
   // One chosen path is added as returned; several are cleaned; cancel adds
   // nothing; nothing checks for duplicates or existence.
   Dialogs::queueAnswer(QStringList{"/data//one.ppt"});
-  PushButton1_Click(form);
+  PushButton1_Click(list);
   Dialogs::queueAnswer(QStringList{"/data//two.PPTX", "//three.odp", "/data/one.ppt"});
-  PushButton1_Click(form);
+  PushButton1_Click(list);
   Dialogs::queueAnswer(QVariant());
-  PushButton1_Click(form);
+  PushButton1_Click(list);
   EXPECT_EQ(entries(),
             QStringList({"/data//one.ppt", "/data/two.PPTX", "/three.odp", "/data/one.ppt"}));
   const auto shown = Dialogs::takeShown();
@@ -98,7 +100,7 @@ TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
     if (listed.size() < 7) listed.clear();
   });
   poll.start(50);
-  PushButton1_Click(form);
+  PushButton1_Click(list);
   listed.sort(Qt::CaseInsensitive);
   EXPECT_EQ(listed,
             QStringList({"a.ppt", "B.PPTX", "c.Pptm", "e.odp", "F.PPSX", "g.Potx", "h.PPS"}));
@@ -138,7 +140,8 @@ std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& f
     QTest::keyClick(box, Qt::Key_Return);
   });
   poll.start(50);
-  PushButton1_Click(form);
+  FormFileList list(form);
+  PushButton1_Click(list);
   return {title, filter};
 }
 
@@ -166,11 +169,11 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   }
   // First press: the stored defaults, then an empty answer stores nothing.
   Dialogs::queueAnswer(QString());
-  PushButton4_Click(form);
+  PushButton4_Click(list);
   // Second: "txt" is stored before the folder browser, which is cancelled.
   Dialogs::queueAnswer(QString("txt"));
   Dialogs::queueAnswer(QVariant());
-  PushButton4_Click(form);
+  PushButton4_Click(list);
   EXPECT_EQ(GetSetting(setting::kExtension), "txt");
   EXPECT_EQ(GetSetting(setting::kLastFolder), "");
   EXPECT_EQ(form.count(), 0);
@@ -180,7 +183,7 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   QTimer::singleShot(0, &form, [&] { busyDuringScan << form.isBusy(); });
   Dialogs::queueAnswer(QString("ppt*"));
   Dialogs::queueAnswer(tree.path("A"));
-  PushButton4_Click(form);
+  PushButton4_Click(list);
   const QString a = tree.path("A");
   EXPECT_EQ(entries(), QStringList({a + "/a.ppt", a + "/B/b.pptx", a + "/B/D/d.PPT"}));
   EXPECT_EQ(busyDuringScan, QList<bool>({true}));
@@ -190,7 +193,7 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   // Fourth: the same folder again adds every file again.
   Dialogs::queueAnswer(QString("*"));
   Dialogs::queueAnswer(a);
-  PushButton4_Click(form);
+  PushButton4_Click(list);
   EXPECT_EQ(form.count(), 3 + 5);
 
   const auto shown = Dialogs::takeShown();
@@ -228,7 +231,7 @@ TEST_F(GatherTest, FolderImportReportsAFailedSettingAndGoesOn) {
   TempTree::fileBytes(store.toUtf8());
   Dialogs::queueAnswer(QString("ppt"));
   Dialogs::queueAnswer(tree.path("A"));
-  PushButton4_Click(form);
+  PushButton4_Click(list);
   QFile::remove(store);
   EXPECT_EQ(entries(), QStringList({tree.path("A/a.ppt")}));
   EXPECT_FALSE(form.isBusy());
@@ -288,14 +291,7 @@ TEST_F(GatherTest, DropsOfFilesAndFolders) {
   EXPECT_FALSE(ListView1_OLEDragOver(nullptr));
 }
 
-class SamplesTest : public GatherTest {
- protected:
-  void SetUp() override {
-    GatherTest::SetUp();
-    SetFolderShower([this](const QString& folder) { shownFolders << folder; });
-  }
-  QStringList shownFolders;
-};
+using SamplesTest = GatherTest;
 
 TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
   TempTree tree;
@@ -307,15 +303,15 @@ TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
   form.AddPath(tree.path("two.odp"));
 
   Dialogs::queueAnswer(true);
-  PushButton9_Click(form);
+  PushButton9_Click(list);
   EXPECT_EQ(entries(), QStringList({tree.path("two.odp"), tree.path("Ünïcode déck.pptx"),
                                     tree.path("Two.odp")}));
-  EXPECT_EQ(shownFolders, QStringList({Form1::programFolder() + "/Samples"}));
+  EXPECT_EQ(services.shownFolders, QStringList({ProgramFolder() + "/Samples"}));
   // Again: nothing new, the same question; No shows nothing.
   Dialogs::queueAnswer(false);
-  PushButton9_Click(form);
+  PushButton9_Click(list);
   EXPECT_EQ(form.count(), 3);
-  EXPECT_EQ(shownFolders.size(), 1);
+  EXPECT_EQ(services.shownFolders.size(), 1);
   const auto shown = Dialogs::takeShown();
   ASSERT_EQ(shown.size(), 2);
   for (const auto& box : shown) {
@@ -329,14 +325,14 @@ TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
 
 TEST_F(SamplesTest, AFailedLoadIsReportedAndEnds) {
   SaveSetting(setting::kSnapshot, QString(kMaxScrambledBytes + 1, u'x'));
-  PushButton9_Click(form);
+  PushButton9_Click(list);
   const auto shown = Dialogs::takeShown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].kind, Dialogs::Kind::ErrorReport);
   EXPECT_TRUE(shown[0].text.contains(QString(procedure_text::kLoadSamples) + "at line 100"));
   EXPECT_TRUE(shown[0].text.startsWith("Overflow"));
   EXPECT_EQ(form.count(), 0);
-  EXPECT_TRUE(shownFolders.isEmpty());
+  EXPECT_TRUE(services.shownFolders.isEmpty());
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TempTree.h"
-#include "engine/Failure.h"
-#include "shell/Settings.h"
+#include "base/Failure.h"
+#include "base/Settings.h"
 #include "support/RecordingUi.h"
 
 namespace tabulon {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/ppt/ReadError.h"

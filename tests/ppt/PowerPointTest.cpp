@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/ppt/PowerPoint.h"
 #include "ppt/PptBuilder.h"
 #include "support/TestPaths.h"

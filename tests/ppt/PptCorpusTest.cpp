@@ -9,10 +9,11 @@
 #include <QFileInfo>
 #include <map>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/SlideText.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
+#include "engine/run/ReadAhead.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -42,9 +43,7 @@ class PptCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
-    tabulon::ppt::SetClock([] { return QDate(2024, 1, 2); });
   }
-  void TearDown() override { tabulon::ppt::SetClock({}); }
 };
 
 TEST_F(PptCorpus, MatchesTheReferenceTexts) {
@@ -59,7 +58,7 @@ TEST_F(PptCorpus, MatchesTheReferenceTexts) {
     ++compared;
     QString text;
     try {
-      text = tabulon::GetPowerPointText(path);
+      text = tabulon::DeckText(tabulon::ReadPresentation(path, QDate(2024, 1, 2)));
     } catch (const tabulon::Failure& failure) {
       ADD_FAILURE() << path.toStdString() << ": " << failure.description().toStdString();
       continue;

@@ -18,7 +18,8 @@
 
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "shell/Startup.h"
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -33,7 +34,9 @@ constexpr char kChildVariable[] = "TABULON_CLOSE_DURING_RUN_CHILD";
 TEST(CloseDuringRun, DISABLED_Child) {
   ASSERT_TRUE(qEnvironmentVariableIsSet(kChildVariable));
   QTemporaryDir decks(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
-  Form1 form;
+  test::FakeServices desktop;
+  desktop.onOpen = [](const QString&) { std::printf("the workbook was opened\n"); };
+  Form1 form(desktop);
   ASSERT_TRUE(Form_Load(form));
   form.show();
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
@@ -42,10 +45,6 @@ TEST(CloseDuringRun, DISABLED_Child) {
     form.AddPath(path);
   }
   form.findChild<QAbstractButton*>("Option6")->click();
-  ExcelApplication::SetOpener([](const QString&) {
-    std::printf("the workbook was opened\n");
-    return true;
-  });
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty()) {
@@ -99,7 +98,8 @@ TEST(CloseDuringDrop, DISABLED_Child) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     urls << QUrl::fromLocalFile(path);
   }
-  Form1 form;
+  test::FakeServices desktop;
+  Form1 form(desktop);
   ASSERT_TRUE(Form_Load(form));
   form.show();
   QMimeData data;

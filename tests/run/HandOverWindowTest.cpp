@@ -11,10 +11,10 @@
 
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "shell/Startup.h"
+#include "startup/Startup.h"
+#include "window/DesktopServices.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
-#include "window/ImportHost.h"
 
 namespace tabulon {
 
@@ -23,6 +23,7 @@ class HandOverWindowTest : public QObject {
 
  private:
   QTemporaryDir dir_;
+  DesktopServices desktop_;
   std::unique_ptr<Form1> form_;
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
@@ -74,7 +75,6 @@ class HandOverWindowTest : public QObject {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     Dialogs::setScripted(true);
     ExcelApplication::SetHandOverPath(QString());
-    ConnectImportToDesktop();
   }
   void cleanupTestCase() {
     form_.reset();
@@ -82,7 +82,7 @@ class HandOverWindowTest : public QObject {
   }
 
   void aFailingOpenerIsToldWithTheSavedFile() {
-    form_ = std::make_unique<Form1>();
+    form_ = std::make_unique<Form1>(desktop_);
     QVERIFY(Form_Load(*form_));
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

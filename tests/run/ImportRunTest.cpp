@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "engine/ExchangeFile.h"
@@ -12,6 +13,7 @@
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/IsInstalled.h"
+#include "support/FakeServices.h"
 #include "support/RecordingUi.h"
 #include "support/WorkbookReader.h"
 
@@ -21,23 +23,40 @@ namespace {
 using test::ReadXlsx;
 using test::TextBox;
 
+// The desktop of every run in this file.
+test::FakeServices& Desktop() {
+  static test::FakeServices desktop;
+  return desktop;
+}
+
+// One "file started" call of the run.
+struct Started {
+  int position;
+  int count;
+  QString path;
+  bool operator==(const Started&) const = default;
+};
+
 class FakeHost : public ImportHost {
  public:
   UserInterface& ui() override { return recorder; }
+  Services& services() override { return Desktop(); }
   int entryCount() override { return static_cast<int>(files.size()); }
   QString entryText(int position) override { return files.at(position - 1); }
   bool singleSheet() override { return single; }
   SeparatorOptions separatorOptions() override { return separator; }
-  void setProgressValue(double value) override { values.push_back(value); }
-  void setProgressText(const QString& text) override { texts << text; }
+  void fileStarted(int position, int count, const QString& path) override {
+    started.push_back({position, count, path});
+  }
+  void runFinished() override { ++finished; }
   void setBusy(bool on) override { busy.push_back(on); }
 
   test::RecordingUi recorder;
   QStringList files;
   bool single = true;
   SeparatorOptions separator;
-  std::vector<double> values;
-  QStringList texts;
+  std::vector<Started> started;
+  int finished = 0;
   std::vector<bool> busy;
 };
 
@@ -47,10 +66,7 @@ class ImportRunTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     ExcelApplication::QuitAll();
     ExcelApplication::SetHandOverPath(QString());
-    ExcelApplication::SetOpener([this](const QString& path) {
-      opened_ << path;
-      return true;
-    });
+    Desktop() = test::FakeServices();
   }
   void TearDown() override { ExcelApplication::QuitAll(); }
 
@@ -70,23 +86,22 @@ class ImportRunTest : public ::testing::Test {
   }
 
   test::ReadWorkbook Result() {
-    EXPECT_EQ(opened_.size(), 1);
-    return opened_.isEmpty() ? test::ReadWorkbook{} : ReadXlsx(opened_.last());
+    EXPECT_EQ(Desktop().opened.size(), 1);
+    return Desktop().opened.isEmpty() ? test::ReadWorkbook{} : ReadXlsx(Desktop().opened.last());
   }
 
   QTemporaryDir dir_;
-  QStringList opened_;
 };
 
 TEST_F(ImportRunTest, EmptyListSaysSoAndChangesNothing) {
   FakeHost host;
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_FALSE(outcome.started);
   EXPECT_EQ(host.recorder.messages, QStringList{"Tabulon | No files added."});
   EXPECT_TRUE(host.busy.empty());
-  EXPECT_TRUE(host.values.empty());
+  EXPECT_TRUE(host.started.empty());
   EXPECT_FALSE(IsExcelRunning());
-  EXPECT_TRUE(opened_.isEmpty());
+  EXPECT_TRUE(Desktop().opened.isEmpty());
 }
 
 TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
@@ -94,7 +109,7 @@ TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
   host.files << Deck("one.pptx", {{"Sales", "North"}, {}}) << Deck("two.pptx", {{"a,b"}})
              << Deck("three.pptx", {{"Smith, John"}});
   host.separator.option3 = true;
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(outcome.filesRead, 3);
   EXPECT_EQ(outcome.reports, 0);
@@ -106,28 +121,25 @@ TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
       {"Sales", ""}, {"North", ""}, {"a", "b"}, {"Smith", " John"}};
   EXPECT_EQ(workbook.sheets[0].grid(), expected);
 
-  // Progress: i / n * 100 before each file, then back to rest.
-  ASSERT_EQ(host.values.size(), 4u);
-  EXPECT_NEAR(host.values[0], 100.0 / 3, 1e-9);
-  EXPECT_NEAR(host.values[1], 200.0 / 3, 1e-9);
-  EXPECT_DOUBLE_EQ(host.values[2], 100.0);
-  EXPECT_DOUBLE_EQ(host.values[3], 0.0);
-  EXPECT_EQ(host.texts, (QStringList{"Processing: one.pptx", "Processing: two.pptx",
-                                     "Processing: three.pptx", "Progress Bar"}));
+  // Progress: each file as the run comes to it, then the end.
+  EXPECT_EQ(
+      host.started,
+      (std::vector<Started>{{1, 3, host.files[0]}, {2, 3, host.files[1]}, {3, 3, host.files[2]}}));
+  EXPECT_EQ(host.finished, 1);
   EXPECT_EQ(host.busy, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");
-    opened_.clear();
+    Desktop().opened.clear();
     ExcelApplication::QuitAll();
     FakeHost host;
     host.single = single;
     const QString broken = dir_.filePath("broken.pptx");
     test::WriteBytes(broken, "not a presentation at all");
     host.files << Deck("first.pptx", {{"first"}}) << broken << Deck("last.pptx", {{"last"}});
-    const ImportOutcome outcome = PushButton2_Click(host);
+    const ImportOutcome outcome = ImportFiles(host);
     EXPECT_EQ(outcome.filesRead, 2);
     EXPECT_EQ(outcome.filesFailed, 1);
     ASSERT_EQ(host.recorder.reports.size(), 1);
@@ -145,7 +157,7 @@ TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
       EXPECT_EQ(workbook.sheet("lastpptx").grid(), (std::vector<QStringList>{{"last"}}));
     }
     EXPECT_EQ(host.busy.back(), false);
-    EXPECT_EQ(host.texts.last(), "Progress Bar");
+    EXPECT_EQ(host.finished, 1);
   }
 }
 
@@ -155,7 +167,7 @@ TEST_F(ImportRunTest, PerSheetNamesEachSheetAfterItsFileBeforeTheActiveOne) {
   host.files << Deck("a/Deck.pptx", {{"a1"}}) << Deck("b/Deck.pptx", {{"b1"}})
              << Deck("c/deck.pptx", {{"c1"}}) << Deck("Été-2020.pptx", {{"e"}})
              << Deck("Q3-Results [final].pptx", {{"q"}});
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_EQ(outcome.reports, 0) << host.recorder.reports.join("\n").toStdString();
   const auto workbook = Result();
   const QStringList names = workbook.sheetNames();
@@ -183,7 +195,7 @@ TEST_F(ImportRunTest, LongNamesKeepTheirSuffixWithinTheLimit) {
   const QString longName = "A very long presentation file name of many words.pptx";
   host.files << Deck("x/" + longName, {{"1"}}) << Deck("y/" + longName, {{"2"}})
              << Deck("z/" + longName, {{"3"}});
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_EQ(outcome.reports, 0) << host.recorder.reports.join("\n").toStdString();
   const QStringList names = Result().sheetNames();
   ASSERT_EQ(names.size(), 4);
@@ -200,7 +212,7 @@ TEST_F(ImportRunTest, ANameWithNothingLeftIsReportedAndTheSheetKeepsItsOwn) {
   FakeHost host;
   host.single = false;
   host.files << Deck(QString::fromUtf8("Éé"), {{"kept"}});
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   ASSERT_EQ(outcome.reports, 1);
   EXPECT_TRUE(host.recorder.reports[0].contains("PushButton2_Click at line 238\r\r"))
       << host.recorder.reports[0].toStdString();
@@ -213,7 +225,7 @@ TEST_F(ImportRunTest, ANameWithNothingLeftIsReportedAndTheSheetKeepsItsOwn) {
 TEST_F(ImportRunTest, DecksWithoutTextStillGiveAnEmptyVisibleWorkbook) {
   FakeHost host;
   host.files << Deck("pictures.pptx", {{}, {}});
-  PushButton2_Click(host);
+  ImportFiles(host);
   const auto workbook = Result();
   ASSERT_EQ(workbook.sheets.size(), 1u);
   EXPECT_TRUE(workbook.sheets[0].grid().empty());
@@ -221,17 +233,17 @@ TEST_F(ImportRunTest, DecksWithoutTextStillGiveAnEmptyVisibleWorkbook) {
 }
 
 TEST_F(ImportRunTest, AnsweringNoToTheWarningChangesNothing) {
-  auto running = ExcelApplication::Start();
+  auto running = ExcelApplication::Start(Desktop());
   FakeHost host;
   host.recorder.answerYes = false;
   host.files << Deck("one.pptx", {{"x"}});
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_FALSE(outcome.started);
   EXPECT_EQ(host.recorder.questions.size(), 1);
   EXPECT_TRUE(host.recorder.questions[0].startsWith("Tabulon | Excel may be open."));
   EXPECT_TRUE(host.busy.empty());
-  EXPECT_TRUE(host.values.empty());
-  EXPECT_TRUE(opened_.isEmpty());
+  EXPECT_TRUE(host.started.empty());
+  EXPECT_TRUE(Desktop().opened.isEmpty());
 }
 
 // Presses the start button again while the run lets events through.
@@ -242,7 +254,7 @@ class ReentrantHost : public FakeHost {
     explicit Ui(ReentrantHost& host) : host_(host) {}
     void processEvents() override {
       ++pumps;
-      if (pumps == 1) host_.nested = PushButton2_Click(host_);
+      if (pumps == 1) host_.nested = ImportFiles(host_);
     }
 
    private:
@@ -256,18 +268,21 @@ class ReentrantHost : public FakeHost {
 TEST_F(ImportRunTest, ASecondPressDuringARunDoesNotStartASecondRun) {
   ReentrantHost host;
   host.files << Deck("one.pptx", {{"x"}}) << Deck("two.pptx", {{"y"}});
-  const ImportOutcome outcome = PushButton2_Click(host);
+  const ImportOutcome outcome = ImportFiles(host);
   EXPECT_TRUE(outcome.started);
   EXPECT_FALSE(host.nested.started);
-  EXPECT_FALSE(ImportRunning());
   EXPECT_EQ(Result().sheets[0].grid(), (std::vector<QStringList>{{"x"}, {"y"}}));
+  // Once it has ended, the button starts a run again.
+  FakeHost again;
+  again.files << host.files;
+  EXPECT_TRUE(ImportFiles(again).started);
 }
 
 TEST_F(ImportRunTest, NoExchangeFileIsLeftBehind) {
   FakeHost host;
   host.single = false;
   host.files << Deck("one.pptx", {{"x"}}) << Deck("two.pptx", {{"y"}});
-  PushButton2_Click(host);
+  ImportFiles(host);
   const QStringList left = QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden);
   EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
@@ -293,9 +308,9 @@ TEST(SheetNaming, ProceduresOfThePerSheetLayout) {
 TEST_F(ImportRunTest, ReadingAheadTakesEachEntryAsTheListHoldsItThen) {
   class EditingHost : public FakeHost {
    public:
-    void setProgressText(const QString& text) override {
-      FakeHost::setProgressText(text);
-      if (text == "Processing: b.pptx") {
+    void fileStarted(int position, int count, const QString& path) override {
+      FakeHost::fileStarted(position, count, path);
+      if (QFileInfo(path).fileName() == "b.pptx") {
         files.swapItemsAt(2, 3);
         files[4] = replacement;
       }
@@ -305,7 +320,7 @@ TEST_F(ImportRunTest, ReadingAheadTakesEachEntryAsTheListHoldsItThen) {
   SetReadThreads(4);
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");
-    opened_.clear();
+    Desktop().opened.clear();
     ExcelApplication::QuitAll();
     EditingHost host;
     host.single = single;
@@ -314,7 +329,7 @@ TEST_F(ImportRunTest, ReadingAheadTakesEachEntryAsTheListHoldsItThen) {
     }
     host.files.insert(5, dir_.filePath("missing.pptx"));
     host.replacement = Deck("new.pptx", {{"new"}});
-    const ImportOutcome outcome = PushButton2_Click(host);
+    const ImportOutcome outcome = ImportFiles(host);
     EXPECT_EQ(outcome.filesRead, 6);
     EXPECT_EQ(outcome.filesFailed, 1);
     ASSERT_EQ(host.recorder.reports.size(), 1);

@@ -14,7 +14,8 @@
 
 #include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "shell/Startup.h"
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 #include "window/Form1.h"
@@ -27,12 +28,12 @@ class WindowImportTest : public QObject {
   Q_OBJECT
 
  private:
+  test::FakeServices desktop_;
   std::unique_ptr<Form1> form_;
   std::unique_ptr<QTemporaryDir> dir_;
-  QStringList opened_;
 
   Form1& Open() {
-    form_ = std::make_unique<Form1>();
+    form_ = std::make_unique<Form1>(desktop_);
     if (!Form_Load(*form_)) qFatal("the load step ended the program");
     form_->show();
     if (!QTest::qWaitForWindowExposed(form_.get())) qFatal("the window was not shown");
@@ -56,22 +57,18 @@ class WindowImportTest : public QObject {
     return path;
   }
   test::ReadWorkbook Result() {
-    if (opened_.size() != 1)
-      qFatal("expected one handed-over workbook, got %d", int(opened_.size()));
-    return test::ReadXlsx(opened_.takeLast());
+    if (desktop_.opened.size() != 1)
+      qFatal("expected one handed-over workbook, got %d", int(desktop_.opened.size()));
+    return test::ReadXlsx(desktop_.opened.takeLast());
   }
 
  private slots:
   void init() {
     Dialogs::setScripted(true);
     dir_ = std::make_unique<QTemporaryDir>();
-    opened_.clear();
+    desktop_ = test::FakeServices();
     ExcelApplication::QuitAll();
     ExcelApplication::SetHandOverPath(QString());
-    ExcelApplication::SetOpener([this](const QString& path) {
-      opened_ << path;
-      return true;
-    });
   }
   void cleanup() {
     form_.reset();
@@ -86,7 +83,7 @@ class WindowImportTest : public QObject {
     QCOMPARE(shown[0].text, QStringLiteral("No files added."));
     QCOMPARE(shown[0].title, form.dialogs().applicationTitle());
     QVERIFY(!form.isBusy());
-    QVERIFY(opened_.isEmpty());
+    QVERIFY(desktop_.opened.isEmpty());
   }
 
   void perSheetRunShowsProgressAndStacksSheets() {
@@ -178,7 +175,7 @@ class WindowImportTest : public QObject {
     QCOMPARE(form.entryText(1), second);
     QCOMPARE(form.entryText(2), first);
     QCOMPARE(Result().sheets[0].grid(), (Grid{{"second"}, {"first"}}));
-    QVERIFY(opened_.isEmpty());
+    QVERIFY(desktop_.opened.isEmpty());
   }
 
   // The window and tabulon-import give the same cells for the same files.

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{QStringLiteral("a\uFFFDb")}}}));
 
 TEST_F(SpreadsheetTest, OtherFormatsCutAtTheirDelimiter) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   app->WorkbooksOpen(WriteText("a,b;c"), 2, QChar());
   app->CopyUsedRange();
   EXPECT_EQ(Rows(*ExcelApplication::CopiedCells()), (Table{{"a", "b;c"}}));
@@ -64,7 +64,7 @@ TEST_F(SpreadsheetTest, OtherFormatsCutAtTheirDelimiter) {
 }
 
 TEST_F(SpreadsheetTest, MissingFileFailsNamingIt) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   const QString path = dir_.filePath(QStringLiteral("gone.txt"));
   try {
     app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8));
@@ -74,12 +74,10 @@ TEST_F(SpreadsheetTest, MissingFileFailsNamingIt) {
   }
 }
 
-TEST_F(SpreadsheetTest, ClipboardHookGetsTabSeparatedText) {
-  QString clip;
-  ExcelApplication::SetClipboardHook(
-      [&](const std::shared_ptr<const CellRange>& cells) { clip = cells->tabSeparatedText(); });
+TEST_F(SpreadsheetTest, TheClipboardGetsTabSeparatedText) {
   OpenAndCopy(Marked("a||b\r\nx\vy|q\"\r\n"));
-  EXPECT_EQ(clip, QStringLiteral("a\t\tb\n\"x\ny\"\t\"q\"\"\"\t\n"));
+  EXPECT_EQ(desktop.copies, 1);
+  EXPECT_EQ(desktop.clipboard, QStringLiteral("a\t\tb\n\"x\ny\"\t\"q\"\"\"\t\n"));
 }
 
 // ---- limits -----------------------------------------------------------------
@@ -94,7 +92,7 @@ class LimitTest : public SpreadsheetTest, public ::testing::WithParamInterface<L
 
 TEST_P(LimitTest, TextBeyondASheetFailsClearly) {
   const LimitCase& c = GetParam();
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   const QString path = WriteText(c.text);
   if (!c.failure) {
     EXPECT_NO_THROW(app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8))) << c.what;
@@ -133,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- workbooks, sheets, names --------------------------------------------------
 
 TEST_F(SpreadsheetTest, NewSheetsGoBeforeTheActiveOne) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   app->WorkbooksAdd();
   EXPECT_EQ(app->SheetsCount(), 1);
   EXPECT_EQ(app->SheetName(1), QStringLiteral("Sheet1"));
@@ -150,7 +148,7 @@ TEST_F(SpreadsheetTest, NewSheetsGoBeforeTheActiveOne) {
 }
 
 TEST_F(SpreadsheetTest, OperationsWithoutAWorkbookFail) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   EXPECT_THROW(app->CopyUsedRange(), Failure);
   EXPECT_THROW(app->SheetsAdd(), Failure);
   EXPECT_THROW(app->SheetsCount(), Failure);
@@ -198,7 +196,7 @@ TEST(SheetNameRules, FollowTheSpreadsheetRules) {
 }
 
 TEST_F(SpreadsheetTest, RefusedNameKeepsTheNameTheSheetHad) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   app->WorkbooksAdd();
   app->SheetsAdd();
   app->SetActiveSheetName(QStringLiteral("deck"));
@@ -215,10 +213,10 @@ TEST_F(SpreadsheetTest, RefusedNameKeepsTheNameTheSheetHad) {
 }
 
 TEST_F(SpreadsheetTest, PasteOverCellsReplacesTheRectangle) {
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   app->WorkbooksOpen(WriteText(Marked("a|b|c\r\nd|e|f\r\ng\r\n")), kCustomDelimiterFormat,
                      QChar(0xB8));
-  auto reader = ExcelApplication::Start();
+  auto reader = ExcelApplication::Start(desktop);
   reader->WorkbooksOpen(WriteText(Marked("\r\n|1|\r\n|2|3\r\n"), QStringLiteral("2.txt")),
                         kCustomDelimiterFormat, QChar(0xB8));
   reader->CopyUsedRange();
@@ -233,14 +231,13 @@ TEST_F(SpreadsheetTest, PasteOverCellsReplacesTheRectangle) {
 TEST_F(SpreadsheetTest, FindRunningGivesTheEarliestStillRunning) {
   EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
   EXPECT_FALSE(IsExcelRunning());
-  auto first = ExcelApplication::Start();
-  auto second = ExcelApplication::Start();
+  auto first = ExcelApplication::Start(desktop);
+  auto second = ExcelApplication::Start(desktop);
   EXPECT_EQ(ExcelApplication::GetRunning(), first);
   EXPECT_EQ(ExcelApplication::GetRunning()->Name(), QStringLiteral("Tabulon Spreadsheet"));
   EXPECT_TRUE(IsExcelRunning());
   first->Quit();
   EXPECT_EQ(ExcelApplication::GetRunning(), second);
-  ExcelApplication::SetOpener([](const QString&) { return true; });
   second->WorkbooksAdd();
   second->SetVisible(true);
   EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
@@ -251,7 +248,7 @@ TEST_F(SpreadsheetTest, WarnIfExcelOpenAsksOnlyWhileOneRuns) {
   RecordingUi ui;
   EXPECT_FALSE(WarnIfExcelOpen(ui));
   EXPECT_TRUE(ui.questions.isEmpty());
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   ui.answerYes = true;
   EXPECT_FALSE(WarnIfExcelOpen(ui));
   ui.answerYes = false;
@@ -265,7 +262,7 @@ TEST_F(SpreadsheetTest, WarnIfExcelOpenAsksOnlyWhileOneRuns) {
 
 TEST_F(SpreadsheetTest, CheckExcelLeavesNothingRunning) {
   RecordingUi ui;
-  EXPECT_TRUE(CheckExcel(ui));
+  EXPECT_TRUE(CheckExcel(ui, desktop));
   EXPECT_TRUE(ui.messages.isEmpty());
   EXPECT_FALSE(IsExcelRunning());
   EXPECT_TRUE(QFileInfo(ResultsFolder()).isDir());
@@ -276,7 +273,7 @@ TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
   qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
   RecordingUi ui;
   ui.title = QStringLiteral("Title");
-  EXPECT_FALSE(CheckExcel(ui));
+  EXPECT_FALSE(CheckExcel(ui, desktop));
   ASSERT_EQ(ui.messages.size(), 1);
   EXPECT_EQ(
       ui.messages[0],
@@ -293,11 +290,6 @@ TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
 // ---- hand-over ---------------------------------------------------------------------
 
 TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
-  QStringList opened;
-  ExcelApplication::SetOpener([&](const QString& path) {
-    opened << path;
-    return true;
-  });
   ASSERT_EQ(ExcelApplication::ResultsFolder(), ResultsFolder());
   const QString taken = ResultsFolder() + QStringLiteral("/Book2.xlsx");
   {
@@ -306,14 +298,14 @@ TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
     f.write("the user's own");
   }
   for (int i = 0; i < 3; ++i) {
-    auto app = ExcelApplication::Start();
+    auto app = ExcelApplication::Start(desktop);
     app->WorkbooksAdd();
     app->SetVisible(true);
     EXPECT_TRUE(app->Visible());
   }
-  EXPECT_EQ(opened, QStringList({ResultsFolder() + QStringLiteral("/Book1.xlsx"),
-                                 ResultsFolder() + QStringLiteral("/Book3.xlsx"),
-                                 ResultsFolder() + QStringLiteral("/Book4.xlsx")}));
+  EXPECT_EQ(desktop.opened, QStringList({ResultsFolder() + QStringLiteral("/Book1.xlsx"),
+                                         ResultsFolder() + QStringLiteral("/Book3.xlsx"),
+                                         ResultsFolder() + QStringLiteral("/Book4.xlsx")}));
   QFile f(taken);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
@@ -324,26 +316,24 @@ TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
       << "no temporary file is left";
 }
 
-TEST_F(SpreadsheetTest, HandOverWithoutAnOpenerNamesTheSavedFile) {
-  for (const bool installed : {false, true}) {
-    if (installed) ExcelApplication::SetOpener([](const QString&) { return false; });
-    auto app = ExcelApplication::Start();
-    app->WorkbooksAdd();
-    try {
-      app->SetVisible(true);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& f) {
-      EXPECT_TRUE(f.description().contains(app->HandedOverPath())) << f.what();
-    }
-    EXPECT_TRUE(QFileInfo::exists(app->HandedOverPath()));
-    EXPECT_FALSE(IsExcelRunning());
+TEST_F(SpreadsheetTest, HandOverThatCannotOpenNamesTheSavedFile) {
+  desktop.opens = false;
+  auto app = ExcelApplication::Start(desktop);
+  app->WorkbooksAdd();
+  try {
+    app->SetVisible(true);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_TRUE(f.description().contains(app->HandedOverPath())) << f.what();
   }
+  EXPECT_TRUE(QFileInfo::exists(app->HandedOverPath()));
+  EXPECT_FALSE(IsExcelRunning());
 }
 
 TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
   const QString target = WriteText("keep me", QStringLiteral("out.xlsx"));
   ExcelApplication::SetHandOverPath(target);
-  auto app = ExcelApplication::Start();
+  auto app = ExcelApplication::Start(desktop);
   app->WorkbooksAdd();
   EXPECT_THROW(app->SetVisible(true), Failure);
   QFile f(target);
@@ -361,12 +351,12 @@ TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
 TEST_F(SpreadsheetTest, HandedOverFileKeepsSheetsActiveSheetAndCells) {
   const QString target = dir_.filePath(QStringLiteral("result.xlsx"));
   ExcelApplication::SetHandOverPath(target);
-  auto result = ExcelApplication::Start();
+  auto result = ExcelApplication::Start(desktop);
   result->WorkbooksAdd();
   const std::string texts[] = {Marked("12|-3.5|007|1,200\r\n=1+2|1e5|3/4| 12\r\n"),
                                Marked("\r\nx\vy|\"q\"\r\n\r\nz\r\n")};
   for (int i = 0; i < 2; ++i) {
-    auto reader = ExcelApplication::Start();
+    auto reader = ExcelApplication::Start(desktop);
     reader->WorkbooksOpen(WriteText(texts[i]), kCustomDelimiterFormat, QChar(0xB8));
     reader->CopyUsedRange();
     reader->Quit();

@@ -34,10 +34,10 @@ class LibreOfficeTest : public SpreadsheetTest {
   QString Write(const std::vector<SheetCase>& cases) {
     const QString target = dir_.filePath(QStringLiteral("written.xlsx"));
     ExcelApplication::SetHandOverPath(target);
-    auto result = ExcelApplication::Start();
+    auto result = ExcelApplication::Start(desktop);
     result->WorkbooksAdd();
     for (const SheetCase& c : cases) {
-      auto reader = ExcelApplication::Start();
+      auto reader = ExcelApplication::Start(desktop);
       reader->SetDisplayAlerts(false);
       if (c.options) {
         const ExchangeFile exchange = ExchangeFile::Write(MarkColumns(c.slideText, *c.options));

@@ -9,8 +9,9 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "support/FakeServices.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -35,8 +36,8 @@ inline std::string Marked(std::string text) {
   return out;
 }
 
-// Every test starts with no instance running, nothing copied and the default
-// hooks; text files go to a folder of the test's own.
+// Every test starts with no instance running, nothing copied and a desktop
+// of its own; text files go to a folder of the test's own.
 class SpreadsheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,8 +51,6 @@ class SpreadsheetTest : public ::testing::Test {
   }
   static void Reset() {
     ExcelApplication::QuitAll();
-    ExcelApplication::SetOpener({});
-    ExcelApplication::SetClipboardHook({});
     ExcelApplication::SetHandOverPath({});
   }
 
@@ -66,7 +65,7 @@ class SpreadsheetTest : public ::testing::Test {
   // Opens the text in a new instance as the import run does and copies its
   // used range; returns the copied cells row by row.
   std::vector<QStringList> OpenAndCopy(const std::string& bytes) {
-    auto app = ExcelApplication::Start();
+    auto app = ExcelApplication::Start(desktop);
     app->SetDisplayAlerts(false);
     app->WorkbooksOpen(WriteText(bytes), kCustomDelimiterFormat, QChar(0xB8));
     app->CopyUsedRange();
@@ -85,6 +84,7 @@ class SpreadsheetTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  test::FakeServices desktop;
   QByteArray savedCache_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace tabulon::test {
 

@@ -13,7 +13,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "shell/Startup.h"
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
 
@@ -27,8 +28,9 @@ constexpr char kChildVariable[] = "TABULON_ARGUMENTS_CHILD";
 int DescribeWindow(int argc, char** argv) {
   const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
   Dialogs::setScripted(true);
-  availabilityCheck = [](UserInterface&) { return true; };
-  Form1 form;
+  availabilityCheck = [](UserInterface&, Services&) { return true; };
+  test::FakeServices desktop;
+  Form1 form(desktop);
   if (!Form_Load(form)) return 3;
   form.AddPath(QStringLiteral("/home/ana/Talks/Quarterly review.pptx"));
   form.show();

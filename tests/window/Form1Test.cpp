@@ -21,10 +21,12 @@
 #include <cmath>
 #include <memory>
 
+#include "base/ErrorReport.h"
+#include "base/ProgramFolder.h"
+#include "base/Settings.h"
 #include "engine/ExchangeFile.h"
-#include "shell/ErrorReport.h"
-#include "shell/Settings.h"
-#include "shell/Startup.h"
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
 #include "support/TestPaths.h"
 #include "window/Form1.h"
 
@@ -118,11 +120,12 @@ class Form1Test : public QObject {
   Q_OBJECT
 
  private:
+  test::FakeServices desktop_;
   std::unique_ptr<Form1> form_;
 
   // A window as the program starts it, shown, with the given entries.
   Form1& Open(const QStringList& entries = {}) {
-    form_ = std::make_unique<Form1>();
+    form_ = std::make_unique<Form1>(desktop_);
     if (!Form_Load(*form_)) qFatal("the load step ended the program");
     for (const QString& entry : entries) form_->AddPath(entry);
     form_->show();
@@ -157,12 +160,9 @@ class Form1Test : public QObject {
   void init() {
     QFile::remove(SettingsFile());
     Dialogs::setScripted(true);
-    availabilityCheck = [](UserInterface&) { return true; };
-    Form1::setProgramFolder({});
-    Form1::setScreenPositionSource({});
-    Form1::endProgram = [] {};
-    static const std::function<void()> defaultOnClose = Form1::onClose;
-    Form1::onClose = defaultOnClose;
+    availabilityCheck = [](UserInterface&, Services&) { return true; };
+    SetProgramFolder({});
+    desktop_ = test::FakeServices();
   }
   void cleanup() {
     form_.reset();
@@ -318,7 +318,7 @@ class Form1Test : public QObject {
     QTest::keyClicks(text1, QStringLiteral("|x"));
     QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";|x"));
 
-    Form1 second;
+    Form1 second(desktop_);
     QVERIFY(Form_Load(second));
     QCOMPARE(second.separatorText(), QStringLiteral(";|x"));
     // Any length is kept whole.
@@ -329,7 +329,7 @@ class Form1Test : public QObject {
 
   void secondWindowIsIndependent() {
     Form1& first = Open({"/a.pptx"});
-    Form1 second;
+    Form1 second(desktop_);
     QVERIFY(Form_Load(second));
     second.AddPath(QStringLiteral("/b.pptx"));
     second.setBusy(true);
@@ -502,7 +502,7 @@ class Form1Test : public QObject {
 
   void dragPointerWithoutItsFile() {
     QTemporaryDir empty;
-    Form1::setProgramFolder(empty.path());
+    SetProgramFolder(empty.path());
     Open({"A", "B"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -533,7 +533,7 @@ class Form1Test : public QObject {
     QTreeWidgetItem* bottom = list->itemAt(QPoint(5, Viewport()->height() - 2));
     QVERIFY(top && bottom && top != bottom);
     const int before = bar->value();
-    Form1::setScreenPositionSource([screenY] { return QPoint(100, screenY); });
+    desktop_.pointer = QPoint(100, screenY);
     for (QTreeWidgetItem* hit : {bottom, top}) {
       bar->setValue(before);
       const QPoint from = list->visualItemRect(hit == top ? bottom : top).center();
@@ -587,7 +587,7 @@ class Form1Test : public QObject {
 
   void handPointerWithoutItsFile() {
     QTemporaryDir empty;
-    Form1::setProgramFolder(empty.path());
+    SetProgramFolder(empty.path());
     Form1& form = Open();
     QVERIFY(!form.hasHandPointerImage());
     MoveOver(Control<QWidget>("PushButton1"), QPoint(2, 2));
@@ -601,7 +601,7 @@ class Form1Test : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a pointer");
     file.close();
-    Form1::setProgramFolder(folder.path());
+    SetProgramFolder(folder.path());
     Form1& form = Open();
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -615,7 +615,7 @@ class Form1Test : public QObject {
 
   void noSpreadsheetEndsBeforeTheWindowShows() {
     int checks = 0;
-    availabilityCheck = [&](UserInterface&) {
+    availabilityCheck = [&](UserInterface&, Services&) {
       ++checks;
       return false;
     };
@@ -712,7 +712,7 @@ class Form1Test : public QObject {
       QDir().mkpath(program.filePath(QStringLiteral("x")));
       QVERIFY(QFile::copy(test::SourceDir() + QStringLiteral("/assets/skins/slate/o.cjs"),
                           program.filePath(QStringLiteral("x/o.cjs"))));
-      Form1::setProgramFolder(program.path());
+      SetProgramFolder(program.path());
       QApplication::setPalette(DarkPalette());
     }
     Form1& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
@@ -724,7 +724,7 @@ class Form1Test : public QObject {
     // One palette: the frames and options take the colours of the scheme.
     const QColor frame = Control<QGroupBox>("Frame1")->palette().color(QPalette::Window);
     QApplication::setPalette(light);
-    Form1::setProgramFolder({});
+    SetProgramFolder({});
 
     struct Label {
       QString name;
@@ -775,20 +775,13 @@ class Form1Test : public QObject {
 
   void closingEndsTheProgram() {
     Form1& form = Open();
-    // By default the closing removes the exchange file of a run in progress.
-    std::function<void()> removeExchangeFiles = Form1::onClose;
-    QVERIFY(removeExchangeFiles);
+    // The closing removes the exchange file of a run in progress, then ends
+    // the program.
     ExchangeFile exchange = ExchangeFile::Write(QStringLiteral("slide text"));
     QVERIFY(QFile::exists(exchange.path()));
-    removeExchangeFiles();
-    QVERIFY(!QFile::exists(exchange.path()));
-
-    QStringList calls;
-    Form1::onClose = [&] { calls << QStringLiteral("onClose"); };
-    Form1::endProgram = [&] { calls << QStringLiteral("end"); };
     form.close();
-    QCOMPARE(calls, (QStringList{"onClose", "end"}));
-    Form1::onClose = removeExchangeFiles;
+    QVERIFY(!QFile::exists(exchange.path()));
+    QCOMPARE(desktop_.ends, 1);
   }
 
   void filesDroppedOnTheListAreAdded() {

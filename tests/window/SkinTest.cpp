@@ -11,10 +11,12 @@
 #include <QTreeWidget>
 
 #include "assets/Artwork.h"
-#include "shell/ErrorReport.h"
-#include "shell/PointerFile.h"
-#include "shell/Startup.h"
+#include "base/ErrorReport.h"
+#include "base/ProgramFolder.h"
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
 #include "window/Form1.h"
+#include "window/PointerFile.h"
 
 namespace tabulon {
 
@@ -41,9 +43,9 @@ class SkinTest : public QObject {
  private slots:
   void init() {
     Dialogs::setScripted(true);
-    availabilityCheck = [](UserInterface&) { return true; };
+    availabilityCheck = [](UserInterface&, Services&) { return true; };
   }
-  void cleanup() { Form1::setProgramFolder({}); }
+  void cleanup() { SetProgramFolder({}); }
 
   void appTitle_data() {
     QTest::addColumn<QString>("product");
@@ -105,14 +107,15 @@ class SkinTest : public QObject {
     WriteFile(program.filePath(QStringLiteral("x/o.cjs")), "QLineEdit { border: 1px solid red; }");
     const QByteArray user = "QLineEdit { border: 3px solid #123456; }";
     WriteFile(data.filePath(QStringLiteral("Tabulon/x/o.cjs")), user);
-    Form1::setProgramFolder(program.path());
+    SetProgramFolder(program.path());
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    Form1 withUserSkin;
+    test::FakeServices desktop;
+    Form1 withUserSkin(desktop);
     QVERIFY(Form_Load(withUserSkin));
     QCOMPARE(withUserSkin.styleSheet(), QString::fromUtf8(user));
     QFile::remove(data.filePath(QStringLiteral("Tabulon/x/o.cjs")));
-    Form1 withoutUserSkin;
+    Form1 withoutUserSkin(desktop);
     QVERIFY(Form_Load(withoutUserSkin));
     QCOMPARE(withoutUserSkin.styleSheet(), QStringLiteral("QLineEdit { border: 1px solid red; }"));
     qputenv("XDG_DATA_HOME", saved);
@@ -148,10 +151,11 @@ class SkinTest : public QObject {
     if (setup == "case") WriteFile(folder.filePath(QStringLiteral("x/O.CJS")), "");
     if (setup == "garbage") WriteFile(skin, "QWidget { color: red; } }}} {{{ ;;; @@@");
     if (setup == "binary") WriteFile(skin, QByteArray("QWidget { color: \xff\xfe; }"));
-    Form1::setProgramFolder(folder.path());
+    SetProgramFolder(folder.path());
 
-    Form1 plain;
-    Form1 form;
+    test::FakeServices desktop;
+    Form1 plain(desktop);
+    Form1 form(desktop);
     QVERIFY(Form_Load(form));
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), reported ? 1 : 0);

@@ -9,6 +9,7 @@ namespace tabulon {
 // file in the temporary folder and the workbook being written beside its final
 // name. Each carries the writing program's process id in its name, after its
 // prefix: PREFIX + PID + "-" + random letters.
+inline constexpr char kExchangeFilePrefix[] = "tabulon-exchange-";
 inline constexpr char kPartialWorkbookPrefix[] = ".tabulon-workbook-";
 
 // Records a file that must not outlive an interrupted program. Returns a

@@ -4,7 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/UserInterface.h"
+#include "base/Services.h"
+#include "base/UserInterface.h"
 
 class QApplication;
 
@@ -30,7 +31,7 @@ bool Form_Load(Form1& form);
 
 // The availability check of the load step (CheckExcel unless a test
 // replaces it).
-extern std::function<bool(UserInterface&)> availabilityCheck;
+extern std::function<bool(UserInterface&, Services&)> availabilityCheck;
 
 // The application object the program runs on. It is given the program's
 // name alone: none of the arguments reach Qt, so options such as -reverse,

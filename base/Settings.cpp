@@ -1,4 +1,4 @@
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Failure.h"
-#include "engine/LeftoverFiles.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/LeftoverFiles.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 

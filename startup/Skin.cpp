@@ -1,4 +1,4 @@
-#include "shell/Skin.h"
+#include "startup/Skin.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,9 @@
 #include <QPalette>
 #include <QStringDecoder>
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/ProgramFolder.h"
+#include "base/RegularFile.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -87,7 +88,7 @@ QString SkinFilePath() {
   // A user's own skin comes first, so that skinning needs no root.
   const QString user = UserSkinFilePath();
   if (SkinFileExists(user)) return user;
-  return Form1::programFolder() + QStringLiteral("/x/o.cjs");
+  return ProgramFolder() + QStringLiteral("/x/o.cjs");
 }
 
 bool SkinFileExists(const QString& path) {

@@ -1,4 +1,4 @@
-#include "engine/LeftoverFiles.h"
+#include "base/LeftoverFiles.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -13,8 +13,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-
-#include "engine/ExchangeFile.h"
 
 namespace tabulon {
 

@@ -1,26 +1,25 @@
-#include "shell/Startup.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include "assets/Artwork.h"
-#include "engine/LeftoverFiles.h"
+#include "base/ErrorReport.h"
+#include "base/LeftoverFiles.h"
+#include "base/Procedure.h"
+#include "base/ProgramFolder.h"
+#include "base/Settings.h"
 #include "engine/spreadsheet/IsInstalled.h"
 #include "gather/AddFolder.h"
 #include "gather/Gather.h"
-#include "shell/ErrorReport.h"
-#include "shell/Procedure.h"
-#include "shell/Settings.h"
-#include "shell/Skin.h"
+#include "startup/Skin.h"
+#include "window/DesktopServices.h"
 #include "window/Form1.h"
-#include "window/ImportHost.h"
 
 namespace tabulon {
 
-std::function<bool(UserInterface&)> availabilityCheck = [](UserInterface& ui) {
-  return CheckExcel(ui);
-};
+std::function<bool(UserInterface&, Services&)> availabilityCheck = CheckExcel;
 
 namespace {
 
@@ -55,7 +54,7 @@ void SetAppTitle(Form1& form, const QString& productName) {
 bool Form_Load(Form1& form) {
   Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
   procedure.Step(100, [&] { ApplySkin(form); });
-  const QString hand = Form1::programFolder() + QStringLiteral("/HAND-M.CUR");
+  const QString hand = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
   if (procedure.Test(104, [&] { return FileExists(hand); })) {
     procedure.Step(106, [&] { form.LoadHandPointer(hand); });
   }
@@ -71,7 +70,8 @@ bool Form_Load(Form1& form) {
   procedure.Step(130, [&] { form.SetListColumnWidth(6500); });
   procedure.Step(132, [&] { form.setSeparatorText(GetSetting(setting::kText1)); });
   bool available = true;
-  procedure.Assign(134, available, [&] { return availabilityCheck(form.dialogs()); });
+  procedure.Assign(134, available,
+                   [&] { return availabilityCheck(form.dialogs(), form.services()); });
   return available;
 }
 
@@ -88,8 +88,8 @@ int RunProgram(QApplication& app) {
   // it is stopped by a signal.
   RemoveStalePartialFiles(PartialFileFolders());
   RemovePartialFilesOnSignals();
-  ConnectImportToDesktop();
-  Form1 form;
+  DesktopServices desktop;
+  Form1 form(desktop);
   if (!Form_Load(form)) return 0;
   form.centreOnScreen();
   form.show();

@@ -6,9 +6,10 @@
 #include <QPalette>
 #include <QTreeWidget>
 
-#include "shell/Startup.h"
+#include "base/ProgramFolder.h"
+#include "startup/Startup.h"
+#include "window/DesktopServices.h"
 #include "window/Form1.h"
-#include "window/ImportHost.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     args = args.mid(1);
   }
   if (args.size() >= 2 && args[0] == QLatin1String("--program-folder")) {
-    tabulon::Form1::setProgramFolder(args[1]);
+    tabulon::SetProgramFolder(args[1]);
     args = args.mid(2);
   }
   double progress = -1;
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
     progressText = args[2];
     args = args.mid(3);
   }
-  tabulon::availabilityCheck = [](tabulon::UserInterface&) { return true; };
-  tabulon::ConnectImportToDesktop();
-  tabulon::Form1 form;
+  tabulon::availabilityCheck = [](tabulon::UserInterface&, tabulon::Services&) { return true; };
+  tabulon::DesktopServices desktop;
+  tabulon::Form1 form(desktop);
   if (!tabulon::Form_Load(form)) return 1;
   for (const QString& path : args) form.AddPath(path);
   if (form.count() > 1) form.listView()->setCurrentItem(form.listView()->topLevelItem(1));

@@ -1,7 +1,7 @@
-#include "shell/PointerFile.h"
+#include "window/PointerFile.h"
 
-#include "engine/Failure.h"
-#include "engine/RegularFile.h"
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 

@@ -1,10 +1,10 @@
-#include "shell/Procedure.h"
+#include "base/Procedure.h"
 
 #include <exception>
 #include <new>
 
-#include "engine/Failure.h"
-#include "shell/ErrorReport.h"
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
 
 namespace tabulon {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <utility>
 
-#include "engine/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace tabulon {
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "shell/Startup.h"
+#include "startup/Startup.h"
 
 int main(int argc, char** argv) {
   // The program takes no arguments: whatever is passed is ignored, also by Qt.

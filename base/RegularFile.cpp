@@ -1,4 +1,4 @@
-#include "engine/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "engine/Failure.h"
+#include "base/Failure.h"
 
 namespace tabulon {
 

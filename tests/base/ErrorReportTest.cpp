@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Failure.h"
-#include "shell/ErrorReport.h"
-#include "shell/Procedure.h"
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
+#include "base/Procedure.h"
 #include "support/RecordingUi.h"
 
 namespace tabulon {

@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "engine/Failure.h"
-#include "shell/Settings.h"
+#include "base/Failure.h"
+#include "base/Settings.h"
 
 namespace tabulon {
 namespace {

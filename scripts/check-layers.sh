@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks that every include of the program's own headers runs down the layers
+# and that no folders include each other in a circle. Prints each include
+# that breaks the order and exits 1; prints one line and exits 0 otherwise.
+#
+#   base                          QtCore: failure, boxes, procedure, settings
+#   engine   gather   assets      on base (assets on nothing of ours)
+#   window                        on engine, gather, assets
+#   startup                       on the window
+#   cli                           on engine and gather
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The layers each layer may include, itself first.
+declare -A allowed=(
+  [base]="base"
+  [engine]="engine base"
+  [gather]="gather base"
+  [assets]="assets"
+  [window]="window engine gather assets base"
+  [startup]="startup window engine gather assets base"
+  [cli]="cli engine gather base"
+)
+
+broken=0
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+
+for layer in "${!allowed[@]}"; do
+  while IFS= read -r file; do
+    from=$(dirname "$file")
+    while IFS= read -r target; do
+      top=${target%%/*}
+      # Only includes of the program's own folders count.
+      [ -n "${allowed[$top]+set}" ] || continue
+      if ! [[ " ${allowed[$layer]} " == *" $top "* ]]; then
+        echo "$file includes $target: $layer may not use $top" >&2
+        broken=1
+      fi
+      to=$(dirname "$target")
+      [ "$from" = "$to" ] || echo "$from $to" >>"$edges"
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+
+# Folders that include each other, directly or round a longer circle.
+if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then
+  echo "folders include each other in a circle:" >&2
+  grep -v '^tsort: -: input contains a loop:$' "$edges.loop" | sed 's/^tsort: /  /' >&2
+  broken=1
+fi
+rm -f "$edges.loop"
+
+if [ "$broken" -ne 0 ]; then
+  exit 1
+fi
+echo "layers: every include runs down the layers, no circles"
