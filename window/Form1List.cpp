@@ -1,0 +1,281 @@
+#include <QBuffer>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <cstdint>
+
+#include "base/ErrorReport.h"
+#include "base/Failure.h"
+#include "base/Procedure.h"
+#include "base/ProgramFolder.h"
+#include "base/RegularFile.h"
+#include "window/Controls.h"
+#include "window/Form1.h"
+#include "window/FormHosts.h"
+#include "window/PointerFile.h"
+
+// The window's file list: positions, the buttons that move, remove and clear
+// entries, the drag reorder, the start button, and the pointer rules.
+
+namespace tabulon {
+
+namespace {
+
+// A pointer image larger than this is no pointer file.
+constexpr std::int64_t kMaxPointerFileBytes = 4 << 20;
+
+}  // namespace
+
+// --- The file list ----------------------------------------------------------
+
+void Form1::AddPath(const QString& path) {
+  auto* entry = new QTreeWidgetItem(QStringList{path});
+  list_->addTopLevelItem(entry);
+}
+
+int Form1::count() const {
+  return list_->topLevelItemCount();
+}
+
+QString Form1::entryText(int position) const {
+  return item(position)->text(0);
+}
+
+QTreeWidget* Form1::listView() const {
+  return list_;
+}
+
+QTreeWidgetItem* Form1::item(int position) const {
+  QTreeWidgetItem* entry = nullptr;
+  if (position >= 1) entry = list_->topLevelItem(position - 1);
+  if (!entry) {
+    throw Failure(QStringLiteral("The file list has no entry at position %1 (it holds %2).")
+                      .arg(position)
+                      .arg(count()));
+  }
+  return entry;
+}
+
+void Form1::insertEntry(int position, const QString& text) {
+  if (position < 1 || position > count() + 1) {
+    throw Failure(QStringLiteral("An entry cannot be inserted at position %1 of the file list "
+                                 "(it holds %2).")
+                      .arg(position)
+                      .arg(count()));
+  }
+  list_->insertTopLevelItem(position - 1, new QTreeWidgetItem(QStringList{text}));
+}
+
+void Form1::removeEntry(int position) {
+  delete item(position);
+}
+
+int Form1::positionOf(const QTreeWidgetItem* entry) const {
+  return list_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(entry)) + 1;
+}
+
+int Form1::selectedPosition() const {
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  return selected.isEmpty() ? 0 : positionOf(selected.first());
+}
+
+QTreeWidgetItem* Form1::dragItem() const {
+  if (!dragItem_.isValid()) return nullptr;
+  return list_->itemFromIndex(dragItem_);
+}
+
+void Form1::AddListColumn(const QString& header) {
+  list_->setColumnCount(1);
+  list_->setHeaderLabels({header});
+}
+
+void Form1::SetListColumnWidth(int twips) {
+  list_->setColumnWidth(0, static_cast<int>(std::lround(twips / 15.0)));
+}
+
+void Form1::PushButton3_Click() {
+  Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kMoveUp));
+  if (procedure.Test(100, [&] { return isBusy(); })) return;
+  if (procedure.Test(102, [&] { return count() == 0; })) return;
+  int p = 0;
+  if (procedure.Test(104, [&] {
+        p = selectedPosition();
+        return p == 0;
+      }))
+    return;
+  if (procedure.Test(106, [&] { return p >= 2; })) {
+    procedure.Step(108, [&] { insertEntry(p - 1, item(p)->text(0)); });
+    procedure.Step(110, [&] { removeEntry(p + 1); });
+    procedure.Step(112, [&] { list_->setCurrentItem(item(p - 1)); });
+    procedure.Step(114, [&] { list_->scrollToItem(item(p - 1)); });
+    procedure.Step(116, [&] { list_->setFocus(); });
+  } else {
+    procedure.Step(118, [&] { list_->setFocus(); });
+  }
+}
+
+void Form1::PushButton5_Click() {
+  Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kMoveDown));
+  if (procedure.Test(100, [&] { return isBusy(); })) return;
+  if (procedure.Test(102, [&] { return count() == 0; })) return;
+  int p = 0;
+  if (procedure.Test(104, [&] {
+        p = selectedPosition();
+        return p == 0;
+      }))
+    return;
+  if (procedure.Test(106, [&] { return p < count(); })) {
+    procedure.Step(108, [&] {
+      // Position p+2; when p+1 is the last entry this appends.
+      insertEntry(p + 2, item(p)->text(0));
+    });
+    procedure.Step(110, [&] { removeEntry(p); });
+    procedure.Step(112, [&] { list_->setCurrentItem(item(p + 1)); });
+    procedure.Step(114, [&] { list_->scrollToItem(item(p + 1)); });
+    procedure.Step(116, [&] { list_->setFocus(); });
+  } else {
+    procedure.Step(118, [&] { list_->setFocus(); });
+  }
+}
+
+void Form1::PushButton6_Click() {
+  Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kClearList));
+  procedure.Step(100, [&] {
+    if (!isBusy()) list_->clear();
+  });
+}
+
+void Form1::PushButton2_Click() {
+  FormImportHost host(*this);
+  ImportFiles(host);
+}
+
+void Form1::removeSelectedEntry() {
+  if (isBusy() || count() == 0) return;
+  const int p = selectedPosition();
+  if (p == 0) return;
+  removeEntry(p);
+  list_->clearSelection();
+}
+
+void Form1::ListView1_KeyDown(int key) {
+  if (key == Qt::Key_Delete) removeSelectedEntry();
+}
+
+void Form1::ListView1_DblClick() {
+  removeSelectedEntry();
+}
+
+void Form1::ListView1_MouseDown() {
+  mouseIsDown_ = true;
+}
+
+void Form1::ListView1_ItemClick() {
+  const QPixmap picture(ProgramFolder() + QStringLiteral("/drag.ico"));
+  setListPointer(picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture));
+  // Dragging an entry reorders the list; it never starts a drag out of it.
+  list_->setDragEnabled(false);
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  dragItem_ = selected.isEmpty() ? QPersistentModelIndex()
+                                 : QPersistentModelIndex(list_->indexFromItem(selected.first()));
+}
+
+void Form1::ListView1_MouseMove(const QPoint& position) {
+  PointerToDefault();
+  if (!mouseIsDown_) return;
+  QTreeWidgetItem* hitItem = list_->itemAt(position);
+  QTreeWidgetItem* dragged = dragItem();
+  if (hitItem && dragged && hitItem->text(0) != dragged->text(0)) {
+    const QString t = dragged->text(0);
+    dragged->setText(0, hitItem->text(0));
+    hitItem->setText(0, t);
+    list_->setCurrentItem(hitItem);
+    dragItem_ = QPersistentModelIndex(list_->indexFromItem(hitItem));
+    // Near the top or the bottom of the screen the list scrolls one entry on.
+    const int h = positionOf(hitItem);
+    const int y = services_.pointerPosition().y();
+    if (y < 305 && h > 1) {
+      list_->scrollToItem(item(h - 1));
+    } else if (y > 364 && h + 1 <= count()) {
+      list_->scrollToItem(item(h + 1));
+    }
+  }
+}
+
+void Form1::ListView1_MouseUp() {
+  mouseIsDown_ = false;
+  setListPointer(QCursor(Qt::ArrowCursor));
+}
+
+
+// --- Pointer ----------------------------------------------------------------
+
+bool Form1::isBusy() const {
+  return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
+}
+
+void Form1::setBusy(bool busy) {
+  setMousePointer(busy ? Pointer::Hourglass : Pointer::Default);
+}
+
+void Form1::setMousePointer(Pointer pointer) {
+  pointer_ = pointer;
+  applyPointer();
+}
+
+void Form1::applyPointer() {
+  // A pointer other than the default shows over every control; with the
+  // default each control shows its own.
+  std::optional<QCursor> shape;
+  if (pointer_ == Pointer::Hourglass) {
+    shape = QCursor(Qt::WaitCursor);
+  } else if (pointer_ == Pointer::Hand && hasHand_) {
+    shape = hand_;
+  }
+  if (shape) {
+    setCursor(*shape);
+    text1_->setCursor(*shape);
+    list_->viewport()->setCursor(*shape);
+  } else {
+    unsetCursor();
+    text1_->setCursor(Qt::IBeamCursor);
+    list_->viewport()->setCursor(listPointer_);
+  }
+}
+
+void Form1::setListPointer(const QCursor& cursor) {
+  listPointer_ = cursor;
+  applyPointer();
+}
+
+void Form1::PointerToDefault() {
+  if (!isBusy()) setMousePointer(Pointer::Default);
+}
+
+void Form1::PointerToHand() {
+  if (!isBusy()) setMousePointer(Pointer::Hand);
+}
+
+void Form1::LoadHandPointer(const QString& file) {
+  // Read as a regular file only: a named pipe in its place fails at once.
+  QBuffer bytes;
+  try {
+    bytes.setData(ReadRegularFile(file, kMaxPointerFileBytes));
+  } catch (const Failure& failure) {
+    throw Failure(QStringLiteral("The pointer file cannot be read: %1").arg(failure.description()));
+  }
+  bytes.open(QIODevice::ReadOnly);
+  QImageReader reader(&bytes);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    throw Failure(QStringLiteral("The pointer file \"%1\" cannot be read: %2")
+                      .arg(file, reader.errorString()));
+  }
+  const QPoint hotSpot = ReadCursorHotSpot(file, image.size());
+  hand_ = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+  hasHand_ = true;
+  applyPointer();
+}
+
+
+}  // namespace tabulon
