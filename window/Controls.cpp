@@ -36,8 +36,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
   const int shift = isDown() ? 1 : 0;
   const QSize size = picture_.deviceIndependentSize().toSize();
   const QRect area = rect().adjusted(3, 4, -3, -3).translated(shift, shift);
-  const QRect pictureRect(area.left() + (area.width() - size.width()) / 2, area.top(),
-                          size.width(), size.height());
+  const QRect pictureRect(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(),
+                          size.height());
   painter.drawPixmap(pictureRect, picture_);
   const QRect textRect(area.left(), pictureRect.bottom() + 1, area.width(),
                        area.bottom() - pictureRect.bottom());

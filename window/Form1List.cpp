@@ -207,7 +207,6 @@ void Form1::ListView1_MouseUp() {
   setListPointer(QCursor(Qt::ArrowCursor));
 }
 
-
 // --- Pointer ----------------------------------------------------------------
 
 bool Form1::isBusy() const {
@@ -276,6 +275,5 @@ void Form1::LoadHandPointer(const QString& file) {
   hasHand_ = true;
   applyPointer();
 }
-
 
 }  // namespace tabulon

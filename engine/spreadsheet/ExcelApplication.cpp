@@ -1,21 +1,12 @@
 #include "engine/spreadsheet/ExcelApplication.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstring>
 #include <mutex>
-#include <optional>
 
 #include "base/Failure.h"
-#include "base/LeftoverFiles.h"
-#include "base/RegularFile.h"
+#include "engine/spreadsheet/SavedWorkbook.h"
+#include "engine/spreadsheet/SheetNames.h"
 
 namespace tabulon {
 
@@ -34,178 +25,6 @@ struct Shared {
 Shared& TheShared() {
   static Shared shared;
   return shared;
-}
-
-QString ErrnoText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or code
-// points beyond U+10FFFF).
-bool IsValidUtf8(const std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += extra + 1;
-  }
-  return true;
-}
-
-std::string ReadWholeFile(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    throw Failure(QStringLiteral("The text file \"%1\" could not be opened: %2.")
-                      .arg(path, ErrnoText(error)));
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw Failure(
-        QStringLiteral("The text file \"%1\" could not be opened: it is not a file.").arg(path));
-  }
-  std::string text;
-  // One byte more than the file holds, so that reading up to its end needs no
-  // second, larger buffer.
-  text.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == text.size()) text.resize(text.size() + 65536);  // the file grew
-    const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      throw Failure(QStringLiteral("The text file \"%1\" could not be read: %2.")
-                        .arg(path, ErrnoText(error)));
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  text.resize(have);
-  return text;
-}
-
-// The name a sheet of an opened text file gets: the file's name without its
-// extension, within the sheet-name rules.
-QString SheetNameFor(const QString& path) {
-  QString name = QFileInfo(path).completeBaseName();
-  for (QChar& c : name) {
-    if (QStringLiteral(":\\/?*[]").contains(c)) c = u'_';
-  }
-  while (name.startsWith(u'\'')) name.remove(0, 1);
-  name.truncate(31);
-  while (name.endsWith(u'\'')) name.chop(1);
-  if (name.isEmpty() || name.compare(QStringLiteral("History"), Qt::CaseInsensitive) == 0) {
-    return QStringLiteral("Sheet1");
-  }
-  return name;
-}
-
-void EnsurePrivateFolder(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat st {};
-  if (::stat(name.constData(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return;
-    throw Failure(
-        QStringLiteral("The results folder \"%1\" could not be created: a file of that name is in "
-                       "the way.")
-            .arg(path));
-  }
-  const QString parent = QFileInfo(path).path();
-  if (parent != path) EnsurePrivateFolder(parent);
-  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-    const int error = errno;
-    throw Failure(QStringLiteral("The results folder \"%1\" could not be created: %2.")
-                      .arg(path, ErrnoText(error)));
-  }
-}
-
-// Workbooks go only into a folder that is the user's own and that nobody else
-// may write to, checked where links lead: otherwise another user could read
-// them, or swap them for files of their own.
-void CheckPrivateFolder(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-    const int error = errno;
-    throw Failure(
-        QStringLiteral("The results folder %1 cannot be used: %2.").arg(path, ErrnoText(error)));
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    throw Failure(QStringLiteral("The results folder %1 cannot be used: it is %2, not a folder.")
-                      .arg(path, KindOfFile(st.st_mode)));
-  }
-  if (st.st_uid != ::geteuid()) {
-    throw Failure(QStringLiteral("The results folder %1 cannot be used: it belongs to another "
-                                 "user. Remove it or the link that leads there.")
-                      .arg(path));
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw Failure(QStringLiteral("The results folder %1 cannot be used: other users may write "
-                                 "to it. Make it writable by you alone (chmod go-w).")
-                      .arg(path));
-  }
-}
-
-bool LinkUnsupported(int error) {
-  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
-         error == EXDEV || error == EMLINK;
-}
-
-// Gives the finished temporary file `temp` the name `target` unless a file of
-// that name exists. Returns false when one exists; throws on other errors.
-bool PublishExclusively(const QString& temp, const QString& target) {
-  const QByteArray from = QFile::encodeName(temp);
-  const QByteArray to = QFile::encodeName(target);
-  if (::link(from.constData(), to.constData()) == 0) {
-    ::unlink(from.constData());
-    return true;
-  }
-  int error = errno;
-  if (error == EEXIST) return false;
-  if (LinkUnsupported(error)) {
-    // Without hard links: reserve the name, then move the file onto it.
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) return false;
-    if (fd >= 0) {
-      ::close(fd);
-      if (::rename(from.constData(), to.constData()) == 0) return true;
-      error = errno;
-      ::unlink(to.constData());
-    } else {
-      error = errno;
-    }
-  }
-  throw Failure(QStringLiteral("The workbook could not be saved as \"%1\": %2.")
-                    .arg(target, ErrnoText(error)));
 }
 
 }  // namespace
@@ -268,51 +87,11 @@ Sheet& ExcelApplication::activeSheet() {
 
 void ExcelApplication::WorkbooksOpen(const QString& path, int format, QChar delimiter) {
   requireRunning();
-  QString cut;
-  switch (format) {
-    case 1:
-      cut = QStringLiteral("\t");
-      break;
-    case 2:
-      cut = QStringLiteral(",");
-      break;
-    case 3:
-      cut = QStringLiteral(" ");
-      break;
-    case 4:
-      cut = QStringLiteral(";");
-      break;
-    case 5:
-      break;
-    case kCustomDelimiterFormat:
-      if (delimiter.isNull() || delimiter == u'\r' || delimiter == u'\n' ||
-          delimiter.isSurrogate()) {
-        throw Failure(
-            QStringLiteral("The text file \"%1\" cannot be opened with that delimiter.").arg(path));
-      }
-      cut = delimiter;
-      break;
-    default:
-      throw Failure(QStringLiteral("The text file \"%1\" cannot be opened: format %2 is unknown.")
-                        .arg(path)
-                        .arg(format));
-  }
-  std::string text = ReadWholeFile(path);
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  if (!IsValidUtf8(text)) {
-    // Bytes that are not UTF-8 become replacement characters.
-    QByteArray fixed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-    text.assign(fixed.constData(), static_cast<std::size_t>(fixed.size()));
-  }
-  const QByteArray cutUtf8 = cut.toUtf8();
-  std::shared_ptr<const CellGrid> grid = CellGrid::Parse(
-      std::move(text), std::string(cutUtf8.constData(), static_cast<std::size_t>(cutUtf8.size())),
-      path);
-
+  std::shared_ptr<const CellGrid> grid = ReadDelimitedText(path, format, delimiter);
   Workbook book;
   book.name = QFileInfo(path).fileName();
   Sheet sheet;
-  sheet.name = SheetNameFor(path);
+  sheet.name = SheetNameForFile(path);
   if (grid->usedRows() > 0) {
     sheet.cells = CellRange(grid, 0, 0, grid->usedTop() + grid->usedRows(),
                             grid->usedLeft() + grid->usedColumns());
@@ -380,35 +159,6 @@ QString ExcelApplication::SheetName(int index) const {
 QString ExcelApplication::ActiveSheetName() const {
   const Workbook& book = activeWorkbook();
   return book.sheets[book.active].name;
-}
-
-QString ExcelApplication::SheetNameProblem(const QString& name,
-                                           const std::vector<QString>& others) {
-  if (name.isEmpty()) return QStringLiteral("A sheet name cannot be empty.");
-  if (name.size() > 31) {
-    return QStringLiteral("The sheet name \"%1\" is longer than 31 characters.").arg(name);
-  }
-  for (QChar c : name) {
-    if (QStringLiteral(":\\/?*[]").contains(c)) {
-      return QStringLiteral(
-                 "The sheet name \"%1\" contains \"%2\"; a sheet name cannot contain "
-                 ": \\ / ? * [ or ].")
-          .arg(name, c);
-    }
-  }
-  if (name.startsWith(u'\'') || name.endsWith(u'\'')) {
-    return QStringLiteral("The sheet name \"%1\" begins or ends with an apostrophe.").arg(name);
-  }
-  if (name.compare(QStringLiteral("History"), Qt::CaseInsensitive) == 0) {
-    return QStringLiteral("The sheet name \"%1\" is reserved.").arg(name);
-  }
-  for (const QString& other : others) {
-    if (other.compare(name, Qt::CaseInsensitive) == 0) {
-      return QStringLiteral("The sheet name \"%1\" is already taken by the sheet \"%2\".")
-          .arg(name, other);
-    }
-  }
-  return {};
 }
 
 void ExcelApplication::SetActiveSheetName(const QString& name) {
@@ -491,72 +241,7 @@ void ExcelApplication::handOver() {
     forget();
     return;
   }
-  const QString folder = chosen.isEmpty() ? ResultsFolder() : QFileInfo(chosen).absolutePath();
-  QByteArray pattern =
-      QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
-                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-  std::optional<SignalsHeld> held(std::in_place);
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    const int error = errno;
-    throw Failure(QStringLiteral("The workbook could not be written in the folder %1: %2.")
-                      .arg(folder, ErrnoText(error)));
-  }
-  if (!chosen.isEmpty()) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  ::close(fd);
-  const QString temp = QFile::decodeName(pattern);
-  // An interrupted program removes the unfinished workbook on its way out.
-  struct Partial {
-    int ticket;
-    ~Partial() { ForgetPartialFile(ticket); }
-  } partial{RememberPartialFile(temp)};
-  held.reset();
-  QString saved;
-  try {
-    try {
-      WriteWorkbookFile(workbooks_[activeWorkbook_], temp);
-    } catch (const Failure& failure) {
-      // The user knows the workbook by the name it was to get, not by the
-      // temporary one.
-      QString description = failure.description();
-      description.replace(temp, chosen.isEmpty() ? QStringLiteral("in %1").arg(folder) : chosen);
-      throw Failure(description);
-    }
-    if (chosen.isEmpty()) {
-      for (int n = 1; saved.isEmpty(); ++n) {
-        const QString name = folder + QStringLiteral("/Book%1.xlsx").arg(n);
-        if (PublishExclusively(temp, name)) saved = name;
-      }
-    } else if (overwrite) {
-      // Only a file is replaced: a device, a pipe, a folder or a link named as
-      // the output stays what it is.
-      struct stat st {};
-      if (::lstat(QFile::encodeName(chosen).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        throw Failure(QStringLiteral("The workbook was not saved: %1 is %2, not a file, and only "
-                                     "a file is replaced.")
-                          .arg(chosen, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
-                                                           : KindOfFile(st.st_mode)));
-      }
-      if (::rename(pattern.constData(), QFile::encodeName(chosen).constData()) != 0) {
-        const int error = errno;
-        throw Failure(QStringLiteral("The workbook could not be saved as \"%1\": %2.")
-                          .arg(chosen, ErrnoText(error)));
-      }
-      saved = chosen;
-    } else if (PublishExclusively(temp, chosen)) {
-      saved = chosen;
-    } else {
-      throw Failure(QStringLiteral("The workbook was not saved: the file \"%1\" already exists.")
-                        .arg(chosen));
-    }
-  } catch (...) {
-    ::unlink(pattern.constData());
-    throw;
-  }
+  const QString saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, overwrite);
 
   handedOverPath_ = saved;
   visible_ = true;
@@ -595,17 +280,6 @@ void ExcelApplication::SetHandOverPath(const QString& path, bool overwrite) {
   std::lock_guard lock(shared.mutex);
   shared.handOverPath = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
   shared.overwrite = overwrite;
-}
-
-QString ExcelApplication::ResultsFolder() {
-  QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-    base = QDir::homePath() + QStringLiteral("/.cache");
-  }
-  const QString folder = QDir::cleanPath(base + QStringLiteral("/Tabulon/results"));
-  EnsurePrivateFolder(folder);
-  CheckPrivateFolder(folder);
-  return folder;
 }
 
 void ExcelApplication::PrepareHandOver() {

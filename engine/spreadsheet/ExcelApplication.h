@@ -6,15 +6,13 @@
 
 #include "base/Services.h"
 #include "engine/spreadsheet/CellGrid.h"
+#include "engine/spreadsheet/DelimitedText.h"
 #include "engine/spreadsheet/Workbook.h"
 
 namespace tabulon {
 
 // The identity text of the spreadsheet application (its default member).
 inline constexpr char16_t kSpreadsheetName[] = u"Tabulon Spreadsheet";
-
-// The open-text format that takes its delimiter from the delimiter argument.
-inline constexpr int kCustomDelimiterFormat = 6;
 
 // The in-process spreadsheet application that the import run drives: workbooks
 // of sheets of cells, the delimited-text opening, a copy and paste of cells,
@@ -48,11 +46,10 @@ class ExcelApplication {
   // The component never prompts; the setting is kept for its callers.
   void SetDisplayAlerts(bool on);
 
-  // Opens a delimited text file (UTF-8; a byte-order mark is skipped) as a new
-  // workbook of one sheet, which becomes active. Rows end at CR LF, CR or LF;
-  // with format 6 every occurrence of `delimiter` cuts a cell (formats 1 to 5:
-  // tab, comma, space, semicolon, none). An empty line gives an empty row.
-  // Throws Failure when the file cannot be read or its text exceeds a sheet.
+  // Opens a delimited text file (see ReadDelimitedText) as a new workbook of
+  // one sheet named after the file, which becomes active. An empty line gives
+  // an empty row. Throws Failure when the file cannot be read or its text
+  // exceeds a sheet.
   void WorkbooksOpen(const QString& path, int format, QChar delimiter);
 
   // Copies the used range of the active sheet of the active workbook: the
@@ -70,7 +67,7 @@ class ExcelApplication {
   QString SheetName(int index) const;
   QString ActiveSheetName() const;
   // Renames the active sheet. Throws Failure when the name is refused (see
-  // SheetNameProblem).
+  // SheetNameProblem in SheetNames.h).
   void SetActiveSheetName(const QString& name);
 
   // Pastes the cells copied last into the active sheet with their top-left
@@ -81,9 +78,9 @@ class ExcelApplication {
   void SelectA1();
 
   // Visible = true hands the active workbook over to the user: it is written
-  // as an .xlsx file (Book1.xlsx, Book2.xlsx, ... the first free number, in
-  // ResultsFolder(); or the file set by SetHandOverPath) and, in the results
-  // folder, opened through the services. The instance then counts as handed
+  // as an .xlsx file (see SaveWorkbook: in the results folder, or the file
+  // set by SetHandOverPath) and, in the results folder, opened through the
+  // services. The instance then counts as handed
   // over. Throws Failure when the file cannot be written, or, naming the
   // saved file, when the services could not open it.
   void SetVisible(bool visible);
@@ -97,9 +94,6 @@ class ExcelApplication {
   // The process-wide setting (see above). An empty path restores the results
   // folder; a chosen path that exists is refused unless `overwrite` is set.
   static void SetHandOverPath(const QString& path, bool overwrite = false);
-  // $XDG_CACHE_HOME/Tabulon/results (default ~/.cache), created private (0700)
-  // when missing. Throws Failure when it cannot be created.
-  static QString ResultsFolder();
   // Makes sure a hand-over can be written: creates the results folder unless a
   // chosen path is set. Throws Failure when it cannot.
   static void PrepareHandOver();
@@ -109,10 +103,6 @@ class ExcelApplication {
   // (tests, fuzzing, benchmarks): quits every running instance and forgets
   // the copied cells. The program itself never needs it.
   static void QuitAll();
-
-  // Why a sheet may not be called `name` in a workbook whose other sheets are
-  // `others`; empty when it may.
-  static QString SheetNameProblem(const QString& name, const std::vector<QString>& others);
 
   ExcelApplication(const ExcelApplication&) = delete;
   ExcelApplication& operator=(const ExcelApplication&) = delete;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/SavedWorkbook.h"
+#include "engine/spreadsheet/SheetNames.h"
 #include "spreadsheet/SpreadsheetTestSupport.h"
 #include "support/RecordingUi.h"
 #include "support/WorkbookReader.h"
@@ -12,7 +14,7 @@ namespace {
 
 using Table = std::vector<QStringList>;
 
-QString ResultsFolder() {
+QString ExpectedResultsFolder() {
   return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Tabulon/results");
 }
 
@@ -190,7 +192,7 @@ TEST(SheetNameRules, FollowTheSpreadsheetRules) {
       {"Été 2020", true},
   };
   for (const NameCase& c : cases) {
-    const QString problem = ExcelApplication::SheetNameProblem(QString::fromUtf8(c.name), others);
+    const QString problem = SheetNameProblem(QString::fromUtf8(c.name), others);
     EXPECT_EQ(problem.isEmpty(), c.allowed) << c.name << ": " << problem.toStdString();
   }
 }
@@ -265,7 +267,7 @@ TEST_F(SpreadsheetTest, CheckExcelLeavesNothingRunning) {
   EXPECT_TRUE(CheckExcel(ui, desktop));
   EXPECT_TRUE(ui.messages.isEmpty());
   EXPECT_FALSE(IsExcelRunning());
-  EXPECT_TRUE(QFileInfo(ResultsFolder()).isDir());
+  EXPECT_TRUE(QFileInfo(ExpectedResultsFolder()).isDir());
 }
 
 TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
@@ -290,8 +292,8 @@ TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
 // ---- hand-over ---------------------------------------------------------------------
 
 TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
-  ASSERT_EQ(ExcelApplication::ResultsFolder(), ResultsFolder());
-  const QString taken = ResultsFolder() + QStringLiteral("/Book2.xlsx");
+  ASSERT_EQ(tabulon::ResultsFolder(), ExpectedResultsFolder());
+  const QString taken = ExpectedResultsFolder() + QStringLiteral("/Book2.xlsx");
   {
     QFile f(taken);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -303,16 +305,16 @@ TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
     app->SetVisible(true);
     EXPECT_TRUE(app->Visible());
   }
-  EXPECT_EQ(desktop.opened, QStringList({ResultsFolder() + QStringLiteral("/Book1.xlsx"),
-                                         ResultsFolder() + QStringLiteral("/Book3.xlsx"),
-                                         ResultsFolder() + QStringLiteral("/Book4.xlsx")}));
+  EXPECT_EQ(desktop.opened, QStringList({ExpectedResultsFolder() + QStringLiteral("/Book1.xlsx"),
+                                         ExpectedResultsFolder() + QStringLiteral("/Book3.xlsx"),
+                                         ExpectedResultsFolder() + QStringLiteral("/Book4.xlsx")}));
   QFile f(taken);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
   struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(ResultsFolder()).constData(), &st), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(ExpectedResultsFolder()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(QDir(ResultsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+  EXPECT_EQ(QDir(ExpectedResultsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 4)
       << "no temporary file is left";
 }
 

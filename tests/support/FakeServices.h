@@ -37,7 +37,7 @@ class FakeServices final : public Services {
   int ends = 0;
 
   // The answers.
-  bool opens = true;                       // whether openWorkbook succeeds
+  bool opens = true;                           // whether openWorkbook succeeds
   std::function<void(const QString&)> onOpen;  // runs at each opening
   QDate date = QDate(2024, 1, 2);
   QPoint pointer;
