@@ -280,12 +280,7 @@ class CliHost final : public ImportHost, public UserInterface {
   UserInterface& ui() override { return *this; }
   Services& services() override { return services_; }
   int entryCount() override { return static_cast<int>(files_.size()); }
-  QString entryText(int position) override {
-    if (position < 1 || position > files_.size()) {
-      throw Failure(QStringLiteral("Invalid procedure call or argument"));
-    }
-    return files_[position - 1];
-  }
+  QString entryText(int position) override { return files_.at(position - 1); }
   bool singleSheet() override { return !options_.perSheet; }
   SeparatorOptions separatorOptions() override { return Separator(options_.split); }
   void fileStarted(int position, int count, const QString& path) override {

@@ -1,6 +1,5 @@
 #include "window/FormHosts.h"
 
-#include "base/Failure.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -55,9 +54,6 @@ int FormImportHost::entryCount() {
 }
 
 QString FormImportHost::entryText(int position) {
-  if (position < 1 || position > form_.count()) {
-    throw Failure(QStringLiteral("Invalid procedure call or argument"));
-  }
   return form_.entryText(position);
 }
 

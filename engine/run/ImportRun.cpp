@@ -93,6 +93,15 @@ QString ExchangePath(const std::optional<ExchangeFile>& exchange) {
   return exchange ? exchange->path() : QString();
 }
 
+// The entry at a position of the host's list, as the list holds it now; a
+// position the list no longer has fails.
+QString EntryAt(ImportHost& host, int position) {
+  if (position < 1 || position > host.entryCount()) {
+    throw Failure(QStringLiteral("Invalid procedure call or argument"));
+  }
+  return host.entryText(position);
+}
+
 // The number of files in the list as the progress counts them; an empty
 // list cannot give a share.
 int ProgressCount(ImportHost& host) {
@@ -158,7 +167,7 @@ void ReadOn(ImportHost& host, ReadAhead& ahead, int i, int n) {
   } catch (...) {
     return;
   }
-  ahead.offer(i + 1, last, [&](int position) { return host.entryText(position); });
+  ahead.offer(i + 1, last, [&](int position) { return EntryAt(host, position); });
 }
 
 void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutcome& outcome) {
@@ -174,7 +183,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
     proc.Assign(124, count, [&] { return ProgressCount(host); });
     QString path;
     proc.Step(118, [&] {
-      path = host.entryText(i);
+      path = EntryAt(host, i);
       if (count > 0) host.fileStarted(i, count, path);
       ui.processEvents();
     });
@@ -231,7 +240,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     proc.Assign(248, count, [&] { return ProgressCount(host); });
     QString path;
     proc.Step(182, [&] {
-      path = host.entryText(i);
+      path = EntryAt(host, i);
       if (count > 0) host.fileStarted(i, count, path);
       ui.processEvents();
     });

@@ -19,8 +19,8 @@ class ImportHost {
   // The desktop the run hands its results to.
   virtual Services& services() = 0;
 
-  // The file list. Positions run from 1; entryText throws Failure for a
-  // position that is no longer in the list.
+  // The file list. Positions run from 1; the run asks only for positions
+  // from 1 to entryCount().
   virtual int entryCount() = 0;
   virtual QString entryText(int position) = 0;
 

@@ -17,7 +17,6 @@ inline constexpr int kCustomDelimiterFormat = 6;
 // (formats 1 to 5: tab, comma, space, semicolon, none). Only a regular file
 // is read. Throws Failure naming the file when it cannot be read, the format
 // or delimiter is refused, or its text exceeds a sheet.
-std::shared_ptr<const CellGrid> ReadDelimitedText(const QString& path, int format,
-                                                  QChar delimiter);
+std::shared_ptr<const CellGrid> ReadDelimitedText(const QString& path, int format, QChar delimiter);
 
 }  // namespace tabulon
