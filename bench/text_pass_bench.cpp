@@ -93,8 +93,7 @@ double InflateSeconds() {
 void Report(benchmark::State& state, double seconds) {
   const auto decks = static_cast<double>(Decks().size());
   const auto iterations = static_cast<double>(state.iterations());
-  state.counters["decks/s"] =
-      benchmark::Counter(decks * iterations, benchmark::Counter::kIsRate);
+  state.counters["decks/s"] = benchmark::Counter(decks * iterations, benchmark::Counter::kIsRate);
   state.counters["x_inflate"] = seconds / iterations / InflateSeconds();
 }
 
@@ -122,7 +121,8 @@ void BM_TextPass(benchmark::State& state) {
   for (auto _ : state) {
     const double start = CpuSeconds();
     qsizetype size = 0;
-    for (const QString& path : Decks()) size += tabulon::DeckText(tabulon::ReadPresentation(path)).size();
+    for (const QString& path : Decks())
+      size += tabulon::DeckText(tabulon::ReadPresentation(path)).size();
     benchmark::DoNotOptimize(size);
     seconds += CpuSeconds() - start;
   }
