@@ -82,10 +82,11 @@ struct Case {
 TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
   const std::string ns = std::string(" xmlns:p=\"") + kP + "\" xmlns:a=\"" + kA + "\"";
   const Case cases[] = {
-      {"slide", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld" + ns +
-                    "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>Hello, w\xC3\xB6rld "
-                    "\xE4\xB8\xAD \xF0\x9F\x98\x80</a:t></a:r><a:br/></a:p></p:txBody></p:sp>"
-                    "</p:spTree></p:cSld></p:sld>",
+      {"slide",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld" + ns +
+           "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>Hello, w\xC3\xB6rld "
+           "\xE4\xB8\xAD \xF0\x9F\x98\x80</a:t></a:r><a:br/></a:p></p:txBody></p:sp>"
+           "</p:spTree></p:cSld></p:sld>",
        true},
       {"references", "<a" + ns + ">&lt;&gt;&amp;&quot;&apos; &#65;&#x42;&#xe9;&#x1F600;</a>", true},
       {"line ends in text", "<a>one\r\ntwo\rthree\nfour</a>", true},
@@ -94,14 +95,11 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
       {"default namespace and undeclaring it",
        std::string("<p xmlns=\"") + kP + "\"><q xmlns=\"\"><r/></q><s/></p>", true},
       {"xml prefix", "<a xml:space=\"preserve\" xml:lang='en'> x </a>", true},
-      {"comments and BOM", "\xEF\xBB\xBF<!-- a - b --><a><!-- in --> t </a><!-- after -->\n",
-       true},
+      {"comments and BOM", "\xEF\xBB\xBF<!-- a - b --><a><!-- in --> t </a><!-- after -->\n", true},
       {"empty root", "<root/>", true},
       {"nested to the limit", Nested(256), true},
-      {"prefixed attributes", std::string("<a xmlns:r=\"") + kA + "\" r:id=\"7\" id=\"8\"/>",
-       true},
-      {"declaration with spaces",
-       "<?xml version = '1.0'  encoding='utf-8' ?><a/>", true},
+      {"prefixed attributes", std::string("<a xmlns:r=\"") + kA + "\" r:id=\"7\" id=\"8\"/>", true},
+      {"declaration with spaces", "<?xml version = '1.0'  encoding='utf-8' ?><a/>", true},
       // Left to expat: refusals, errors and what the scanner does not take on.
       {"nested too deeply", Nested(257), false},
       {"document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
@@ -110,8 +108,7 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
       {"unclosed", "<a><b></b>", false},
       {"unbound prefix", "<x:a/>", false},
       {"duplicate attribute", "<a x=\"1\" x=\"2\"/>", false},
-      {"same expanded name",
-       "<a xmlns:m=\"urn:x\" xmlns:n=\"urn:x\" m:y=\"1\" n:y=\"2\"/>", false},
+      {"same expanded name", "<a xmlns:m=\"urn:x\" xmlns:n=\"urn:x\" m:y=\"1\" n:y=\"2\"/>", false},
       {"missing space between attributes", "<a x=\"1\"y=\"2\"/>", false},
       {"less-than in a value", "<a x=\"<\"/>", false},
       {"cdata end in text", "<a>]]></a>", false},
