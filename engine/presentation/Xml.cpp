@@ -63,7 +63,11 @@ Name SplitName(const char* raw) {
 // Past these counts a part goes to expat, which keeps no list of events.
 constexpr std::size_t kMaxEvents = 1u << 19;
 constexpr std::size_t kMaxAttributes = 1u << 19;
-constexpr std::size_t kMaxTagAttributes = 64;
+// Attributes of one tag are checked for duplicates pair by pair, and prefixes
+// are looked up among the declarations in scope one by one: past these counts
+// a part goes to expat, whose tables keep both fast.
+constexpr std::size_t kMaxTagAttributes = 32;
+constexpr std::size_t kMaxDeclarationsInScope = 128;
 
 enum CharClass : unsigned char {
   kPlain,    // stands for itself in text and attribute values
@@ -582,6 +586,9 @@ class Scanner {
       if (uri.find(kSeparator) != std::string_view::npos) return false;
       if (uri == kXmlNamespace || uri == kXmlnsNamespace) return false;
       if (!isDefault && (a.local == "xml" || a.local == "xmlns" || uri.empty())) return false;
+      if (scope_.size() >= kMaxDeclarationsInScope || declarations.size() >= kMaxAttributes) {
+        return false;
+      }
       const Binding b{isDefault ? std::string_view() : a.local, uri,
                       uri.empty() ? Ns::None : NamespaceOf(uri)};
       scope_.push_back(b);
@@ -590,7 +597,7 @@ class Scanner {
     Event e{};
     e.kind = Event::Start;
     std::string_view uri;
-    if (!resolve(prefix, false, uri, e.ns)) return false;
+    if (prefix == "xml" || !resolve(prefix, false, uri, e.ns)) return false;
     e.data = const_cast<char*>(local.data());
     e.length = static_cast<std::uint32_t>(local.size());
     e.first = static_cast<std::uint32_t>(attributes.size());
@@ -846,7 +853,6 @@ struct Parser::Impl {
   // Hands the events of a scanned part to the handler. The part was checked
   // whole, so only the handler can stop it now (by throwing or aborting).
   bool replay(Scanner& scan, ParseError& error) {
-    // The binding of each open element, to drop at its end.
     for (const Event& e : scan.events) {
       switch (e.kind) {
         case Event::Start: {

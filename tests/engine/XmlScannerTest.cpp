@@ -126,6 +126,15 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
       {"unbinding a prefix", "<a xmlns:m=\"urn:x\"><b xmlns:m=\"\"/></a>", false},
       {"reserved namespace", "<a xmlns:m=\"http://www.w3.org/XML/1998/namespace\"/>", false},
       {"non-ASCII name", "<\xC3\xA9l\xC3\xA9ment/>", false},
+      {"many attributes",
+       "<a" +
+           [] {
+             std::string attributes;
+             for (int i = 0; i < 40; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+             return attributes;
+           }() +
+           "/>",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
