@@ -43,6 +43,21 @@ Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
 
 // How much of a part is inflated at a time.
 constexpr std::size_t kInflateChunk = 64 << 10;
+// A part buffer larger than this is let go after its part, so that one large
+// part does not hold its memory for the rest of the run.
+constexpr std::size_t kKeptBuffer = 4 << 20;
+
+namespace {
+
+// The buffer parts are inflated into, one per reading thread and kept from
+// part to part: a fresh buffer for every part costs more in new pages from
+// the system (zeroed, then copied on growth) than inflating the part.
+std::string& PartBuffer() {
+  thread_local std::string buffer;
+  return buffer;
+}
+
+}  // namespace
 
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler) {
@@ -51,11 +66,12 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
   // that spans many chunks again with every chunk, in time that grows with
   // the square of the token's length.
   zip::Archive::Reader reader = archive.open(part);
-  std::string document;
+  std::string& document = PartBuffer();
   std::size_t have = 0;
   for (;;) {
     // Room doubles, so the part is copied a few times only; each read is one
-    // chunk, so the limits are checked as the part grows.
+    // chunk, so the limits are checked as the part grows. The buffer's size
+    // is its room: only new room is ever cleared.
     if (document.size() - have < kInflateChunk) {
       document.resize(std::max(document.size() * 2, have + kInflateChunk));
     }
@@ -63,9 +79,14 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
     if (got == 0) break;
     have += got;
   }
-  document.resize(have);
+  struct Release {
+    std::string& buffer;
+    ~Release() {
+      if (buffer.size() > kKeptBuffer) std::string().swap(buffer);
+    }
+  } release{document};
   xml::ParseError error;
-  const bool ok = parser.parseWhole(document, handler, error);
+  const bool ok = parser.parseWhole(document.data(), have, handler, error);
   if (!ok) {
     archive.fail(QStringLiteral("is damaged: the part %1 is not readable XML (%2).")
                      .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),

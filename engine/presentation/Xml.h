@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,15 +36,24 @@ struct Name {
   bool is(Ns n, std::string_view l) const { return ns == n && local == l; }
 };
 
-// The attributes of one start tag.
+// One attribute of a start tag; namespace declarations are not attributes.
+struct Attribute {
+  Name name;
+  const char* value;  // decoded and normalised, ends with a NUL
+};
+
+// The attributes of one start tag, in document order.
 class Attributes {
  public:
-  explicit Attributes(const char** raw) : raw_(raw) {}
+  Attributes(const Attribute* items, std::size_t count) : items_(items), count_(count) {}
   // The value of the attribute, or nullptr when absent.
   const char* get(Ns ns, std::string_view local) const;
+  std::size_t size() const { return count_; }
+  const Attribute& operator[](std::size_t i) const { return items_[i]; }
 
  private:
-  const char** raw_;
+  const Attribute* items_;
+  std::size_t count_;
 };
 
 // Receives the events of one part. Elements are reported with resolved
@@ -61,19 +69,21 @@ class Handler {
 // Limits that keep a hostile part from using unbounded time or memory.
 inline constexpr int kMaxDepth = 256;
 
-// Fills `buffer` with up to `capacity` bytes of the part, returns how many
-// (0 at the end). Throws on failure.
-using Source = std::function<std::size_t(char* buffer, std::size_t capacity)>;
-
 // A parse that failed: the problem in plain words ("line 3: mismatched tag").
 struct ParseError {
   std::string problem;
 };
 
-// Parses one XML part. Document type declarations are refused (which also
-// removes entity expansion), and so is nesting deeper than kMaxDepth. Returns
-// false and fills `error` when the part is not acceptable XML. `resolvePrefix`
-// support: the handler may call Parser::uriForPrefix during its callbacks.
+// Parses one XML part held in memory. Document type declarations are refused
+// (which also removes entity expansion), and so is nesting deeper than
+// kMaxDepth. Returns false and fills `error` when the part is not acceptable
+// XML. The handler may call uriForPrefix during its callbacks.
+//
+// A part is first read by a scanner of the plain XML that packages hold; it
+// checks the whole part before the handler sees the first event, and hands
+// anything it does not take on in full (a processing instruction, CDATA, a
+// document type, another encoding, an error) to expat, which then reads the
+// part from the start. Either way the handler sees the same events.
 class Parser {
  public:
   Parser();
@@ -81,24 +91,26 @@ class Parser {
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
-  bool parse(const Source& source, Handler& handler, ParseError& error);
-  // Parses a whole document held in memory in one piece. The parser then never
-  // scans a token twice, so time grows with the size of the document only,
-  // however long a single token (a comment, a text run) is.
-  bool parseWhole(std::string_view document, Handler& handler, ParseError& error);
+  // Parses `size` bytes at `data` in one piece, so that time grows with the
+  // size of the document only, however long a single token (a comment, a
+  // text run) is. The bytes are rewritten: text and attribute values are
+  // decoded where they lie.
+  bool parseWhole(char* data, std::size_t size, Handler& handler, ParseError& error);
 
   // The namespace URI bound to `prefix` at the current point of the parse
   // (empty when unbound). Only valid inside a handler callback.
   std::string_view uriForPrefix(std::string_view prefix) const;
 
-  // Stops the parse from inside a callback; parse() then returns false with
-  // this problem.
+  // Stops the parse from inside a callback; parseWhole() then returns false
+  // with this problem.
   void abort(std::string problem);
 
+  // For tests and fuzzing: whether parses may use the scanner (they do by
+  // default), and whether the last parse was read by it.
+  void setScannerEnabled(bool enabled);
+  bool lastParseScanned() const;
+
  private:
-  // Fills `error` from the parse that just failed (or rethrows the handler's
-  // own failure) and returns false.
-  bool failed(ParseError& error);
   struct Impl;
   Impl* impl_;
 };

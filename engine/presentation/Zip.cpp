@@ -2,10 +2,14 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
@@ -76,27 +80,137 @@ Archive::~Archive() {
   if (handle_ != nullptr) zip_discard(handle_);
 }
 
+namespace {
+
+// A package file read with pread through a window of its own: libzip's stdio
+// source seeks before every read and reads in pieces of a few kilobytes,
+// which costs more in system calls than inflating the parts.
+struct FileSource {
+  static constexpr std::size_t kWindow = 64 << 10;
+  int fd = -1;
+  std::uint64_t size = 0;
+  std::uint64_t position = 0;
+  std::uint64_t windowStart = 0;
+  std::size_t windowLength = 0;
+  zip_error_t error;
+  char window[kWindow];
+
+  // Reads up to `length` bytes at `offset`; -1 on failure.
+  zip_int64_t readAt(char* out, std::uint64_t offset, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        zip_error_set(&error, ZIP_ER_READ, errno);
+        return -1;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<zip_int64_t>(done);
+  }
+
+  zip_int64_t read(char* out, std::uint64_t length) {
+    if (position >= size) return 0;
+    const std::size_t want = static_cast<std::size_t>(std::min(length, size - position));
+    if (position < windowStart || position >= windowStart + windowLength) {
+      if (want >= kWindow) {
+        const zip_int64_t n = readAt(out, position, want);
+        if (n > 0) position += static_cast<std::uint64_t>(n);
+        return n;
+      }
+      const zip_int64_t n = readAt(window, position, kWindow);
+      if (n < 0) return -1;
+      windowStart = position;
+      windowLength = static_cast<std::size_t>(n);
+      if (n == 0) return 0;
+    }
+    const std::size_t from = static_cast<std::size_t>(position - windowStart);
+    const std::size_t take = std::min(want, windowLength - from);
+    std::memcpy(out, window + from, take);
+    position += take;
+    return static_cast<zip_int64_t>(take);
+  }
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* self = static_cast<FileSource*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        self->position = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+          zip_error_set(&self->error, ZIP_ER_INVAL, 0);
+          return -1;
+        }
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = self->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+      case ZIP_SOURCE_FREE:
+        ::close(self->fd);
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(self->position, self->size, data, length, &self->error);
+        if (to < 0) return -1;
+        self->position = static_cast<std::uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(self->position);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+}  // namespace
+
 Archive Archive::openFile(const QString& path, const Limits& limits) {
   zip_error_t error;
   zip_error_init(&error);
   // Opened as a regular file only, so that a named pipe fails at once.
   const int fd = OpenRegularFile(path);
-  FILE* stream = ::fdopen(fd, "rb");
-  if (stream == nullptr) {
+  struct stat info {};
+  auto* state = new (std::nothrow) FileSource;
+  if (state == nullptr || ::fstat(fd, &info) != 0) {
+    delete state;
     ::close(fd);
     zip_error_fini(&error);
-    Throw(path, QStringLiteral("is too large to read."));
+    Throw(path, QStringLiteral("cannot be read: a read error occurred."));
   }
-  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  state->fd = fd;
+  state->size = static_cast<std::uint64_t>(info.st_size);
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function_create(&FileSource::Callback, state, &error);
   if (source == nullptr) {
-    std::fclose(stream);
+    ::close(fd);
+    zip_error_fini(&state->error);
+    delete state;
     const QString problem = ProblemOf(&error);
     zip_error_fini(&error);
     Throw(path, problem + QLatin1Char('.'));
   }
   ::zip* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (handle == nullptr) {
-    zip_source_free(source);
+    zip_source_free(source);  // closes the file
     const QString problem = ProblemOf(&error);
     zip_error_fini(&error);
     Throw(path, problem + QLatin1Char('.'));

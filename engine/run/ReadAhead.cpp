@@ -1,9 +1,11 @@
 #include "engine/run/ReadAhead.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace tabulon {
 
@@ -22,6 +24,21 @@ std::atomic<int> g_readThreads{0};
 int Clamp(int threads) {
   if (threads <= 0) threads = ProcessorsAvailable();
   return std::clamp(threads, 1, kMostThreads);
+}
+
+// A run allocates and frees blocks of the same sizes deck after deck and sheet
+// after sheet (part buffers, inflate and deflate state, sheet writers). By
+// default the C library gives freed memory at the top of the heap back to the
+// system at once and serves blocks over 128 KB from fresh mappings, so every
+// deck and every sheet faults in new pages and makes the system flush the
+// processors' address caches again, which costs more than the reading. Freed
+// memory is kept for reuse instead, up to a bound.
+void KeepFreedMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  });
 }
 
 }  // namespace
@@ -54,6 +71,7 @@ QString DeckText(const Deck& deck) {
 }
 
 ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {
+  KeepFreedMemory();
   // The run's own thread reads too, whenever it would otherwise wait.
   const int workers = Clamp(threads) - 1;
   workers_.reserve(static_cast<std::size_t>(workers));

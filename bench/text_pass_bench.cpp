@@ -1,0 +1,133 @@
+// The text pass of `tabulon-import -j 1 --format jsonl` (every deck read and
+// its text put together, on one thread) against the inflate-only floor
+// measured in the same process: libzip inflating the slide parts of the same
+// decks, each part whole, nothing done with the bytes. The decks come from
+// the project's deck writer, into the build tree, never committed:
+//   build/bin/tabulon_make_deck --bench 300 build/bench-corpus 20240115
+// The folder is TABULON_BENCH_DECKS, or bench-corpus beside the bin folder.
+// The counter x_inflate is the text pass's CPU time over the floor's.
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/presentation/Deck.h"
+#include "engine/run/ReadAhead.h"
+
+namespace {
+
+QString DeckDir() {
+  const QString dir = qEnvironmentVariable("TABULON_BENCH_DECKS");
+  if (!dir.isEmpty()) return dir;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  return QString::fromStdString((exe.parent_path().parent_path() / "bench-corpus").string());
+}
+
+const std::vector<QString>& Decks() {
+  static const std::vector<QString> paths = [] {
+    std::vector<QString> out;
+    const QDir dir(DeckDir());
+    for (const QString& name : dir.entryList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name)) {
+      out.push_back(dir.filePath(name));
+    }
+    return out;
+  }();
+  return paths;
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+bool IsSlidePart(const char* name) {
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(name, "ppt/slides/slide", 16) == 0 && n > 4 &&
+         std::strcmp(name + n - 4, ".xml") == 0;
+}
+
+// Inflates every slide part of every deck; returns the bytes inflated.
+std::size_t InflateAll() {
+  static std::vector<char> buffer;
+  std::size_t total = 0;
+  for (const QString& path : Decks()) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (archive == nullptr) continue;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      zip_stat_t st;
+      if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+      if (!IsSlidePart(st.name)) continue;
+      if (buffer.size() < st.size) buffer.resize(st.size);
+      zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+      if (file == nullptr) continue;
+      const zip_int64_t got = zip_fread(file, buffer.data(), st.size);
+      zip_fclose(file);
+      if (got > 0) total += static_cast<std::size_t>(got);
+    }
+    zip_discard(archive);
+  }
+  return total;
+}
+
+// The floor's CPU time: the best of three passes.
+double InflateSeconds() {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const double start = CpuSeconds();
+    benchmark::DoNotOptimize(InflateAll());
+    best = std::min(best, CpuSeconds() - start);
+  }
+  return best;
+}
+
+void Report(benchmark::State& state, double seconds) {
+  const auto decks = static_cast<double>(Decks().size());
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["decks/s"] = benchmark::Counter(decks * iterations, benchmark::Counter::kIsRate);
+  state.counters["x_inflate"] = seconds / iterations / InflateSeconds();
+}
+
+bool NoDecks(benchmark::State& state) {
+  if (!Decks().empty()) return false;
+  state.SkipWithError("no decks (see the comment at the top of text_pass_bench.cpp)");
+  return true;
+}
+
+void BM_InflateOnly(benchmark::State& state) {
+  if (NoDecks(state)) return;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    benchmark::DoNotOptimize(InflateAll());
+    seconds += CpuSeconds() - start;
+  }
+  Report(state, seconds);
+}
+BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond);
+
+void BM_TextPass(benchmark::State& state) {
+  if (NoDecks(state)) return;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    qsizetype size = 0;
+    for (const QString& path : Decks())
+      size += tabulon::DeckText(tabulon::ReadPresentation(path)).size();
+    benchmark::DoNotOptimize(size);
+    seconds += CpuSeconds() - start;
+  }
+  Report(state, seconds);
+}
+BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The XML scanner against expat: for each part, the events the handler sees,
+// the outcome and the problem must be the same whichever reads it, and the
+// parts that packages commonly hold must be read by the scanner.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/presentation/Xml.h"
+
+namespace {
+
+using tabulon::xml::Attributes;
+using tabulon::xml::Name;
+using tabulon::xml::Parser;
+
+class Recorder : public tabulon::xml::Handler {
+ public:
+  explicit Recorder(Parser& parser) : parser_(parser) {}
+  std::string log;
+
+  void startElement(const Name& name, const Attributes& a) override {
+    flush();
+    log += "<" + std::to_string(static_cast<int>(name.ns)) + ":" + std::string(name.local);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      log += " " + std::to_string(static_cast<int>(a[i].name.ns)) + ":" +
+             std::string(a[i].name.local) + "=[" + a[i].value + "]";
+    }
+    for (const char* prefix : {"", "a", "p"}) {
+      log += " {" + std::string(parser_.uriForPrefix(prefix)) + "}";
+    }
+    log += ">";
+  }
+  void endElement() override {
+    flush();
+    log += "</>";
+  }
+  void characters(std::string_view text) override { text_.append(text); }
+  void flush() {
+    if (!text_.empty()) log += "[" + text_ + "]";
+    text_.clear();
+  }
+
+ private:
+  Parser& parser_;
+  std::string text_;
+};
+
+struct Outcome {
+  bool ok;
+  bool scanned;
+  std::string log;
+  std::string problem;
+};
+
+Outcome Parse(std::string document, bool scanner) {
+  Parser parser;
+  parser.setScannerEnabled(scanner);
+  Recorder recorder(parser);
+  tabulon::xml::ParseError error;
+  const bool ok = parser.parseWhole(document.data(), document.size(), recorder, error);
+  recorder.flush();
+  return {ok, parser.lastParseScanned(), recorder.log, error.problem};
+}
+
+std::string Nested(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<e>";
+  for (int i = 0; i < depth; ++i) s += "</e>";
+  return s;
+}
+
+constexpr const char* kP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+constexpr const char* kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+struct Case {
+  const char* name;
+  std::string document;
+  bool scanned;  // the scanner reads it (otherwise expat does)
+};
+
+TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
+  const std::string ns = std::string(" xmlns:p=\"") + kP + "\" xmlns:a=\"" + kA + "\"";
+  const Case cases[] = {
+      {"slide",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld" + ns +
+           "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>Hello, w\xC3\xB6rld "
+           "\xE4\xB8\xAD \xF0\x9F\x98\x80</a:t></a:r><a:br/></a:p></p:txBody></p:sp>"
+           "</p:spTree></p:cSld></p:sld>",
+       true},
+      {"references", "<a" + ns + ">&lt;&gt;&amp;&quot;&apos; &#65;&#x42;&#xe9;&#x1F600;</a>", true},
+      {"line ends in text", "<a>one\r\ntwo\rthree\nfour</a>", true},
+      {"attribute normalised",
+       "<a x=\"a\tb\nc\r\nd\rE\" y='&#9;&#10;&#13;' z=\"&lt;&amp;q&quot;\"/>", true},
+      {"default namespace and undeclaring it",
+       std::string("<p xmlns=\"") + kP + "\"><q xmlns=\"\"><r/></q><s/></p>", true},
+      {"xml prefix", "<a xml:space=\"preserve\" xml:lang='en'> x </a>", true},
+      {"comments and BOM", "\xEF\xBB\xBF<!-- a - b --><a><!-- in --> t </a><!-- after -->\n", true},
+      {"empty root", "<root/>", true},
+      {"nested to the limit", Nested(256), true},
+      {"prefixed attributes", std::string("<a xmlns:r=\"") + kA + "\" r:id=\"7\" id=\"8\"/>", true},
+      {"declaration with spaces", "<?xml version = '1.0'  encoding='utf-8' ?><a/>", true},
+      // Left to expat: refusals, errors and what the scanner does not take on.
+      {"nested too deeply", Nested(257), false},
+      {"document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
+      {"undefined entity", "<a>&nbsp;</a>", false},
+      {"mismatched tag", "<a><b></a></b>", false},
+      {"unclosed", "<a><b></b>", false},
+      {"unbound prefix", "<x:a/>", false},
+      {"duplicate attribute", "<a x=\"1\" x=\"2\"/>", false},
+      {"same expanded name", "<a xmlns:m=\"urn:x\" xmlns:n=\"urn:x\" m:y=\"1\" n:y=\"2\"/>", false},
+      {"missing space between attributes", "<a x=\"1\"y=\"2\"/>", false},
+      {"less-than in a value", "<a x=\"<\"/>", false},
+      {"cdata end in text", "<a>]]></a>", false},
+      {"cdata section", "<a><![CDATA[<x>]]></a>", false},
+      {"processing instruction", "<a><?pi data?></a>", false},
+      {"bad utf-8", "<a>\xC3\x28</a>", false},
+      {"overlong utf-8", "<a>\xC0\xAF</a>", false},
+      {"surrogate", "<a>\xED\xA0\x80</a>", false},
+      {"control character", std::string("<a>\x01</a>"), false},
+      {"bad character reference", "<a>&#0;</a>", false},
+      {"double hyphen in comment", "<a><!-- a -- b --></a>", false},
+      {"junk after root", "<a/><b/>", false},
+      {"no root", "  ", false},
+      {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
+      {"unbinding a prefix", "<a xmlns:m=\"urn:x\"><b xmlns:m=\"\"/></a>", false},
+      {"reserved namespace", "<a xmlns:m=\"http://www.w3.org/XML/1998/namespace\"/>", false},
+      {"non-ASCII name", "<\xC3\xA9l\xC3\xA9ment/>", false},
+      {"many attributes",
+       "<a" +
+           [] {
+             std::string attributes;
+             for (int i = 0; i < 40; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+             return attributes;
+           }() +
+           "/>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome fast = Parse(c.document, true);
+    const Outcome slow = Parse(c.document, false);
+    EXPECT_EQ(fast.scanned, c.scanned);
+    EXPECT_FALSE(slow.scanned);
+    EXPECT_EQ(fast.ok, slow.ok);
+    EXPECT_EQ(fast.log, slow.log);
+    EXPECT_EQ(fast.problem, slow.problem);
+  }
+}
+
+// The problems that keep hostile parts out are expat's own words.
+TEST(XmlScanner, RefusalsKeepTheirProblem) {
+  EXPECT_EQ(Parse(Nested(257), true).problem, "elements are nested too deeply");
+  EXPECT_EQ(Parse("<!DOCTYPE a><a/>", true).problem,
+            "it declares a document type (DTD), which is not allowed here");
+}
+
+}  // namespace
