@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ReadError.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/ppt/ReadError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     tabulon::ppt::ReadPowerPointStreams(
         user, QByteArrayView(data + 4, static_cast<qsizetype>(size - 4)), QDate(2024, 1, 2));
-  } catch (const tabulon::ppt::ReadError&) {
+  } catch (const tabulon::ReadError&) {
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/ppt/ReadError.h"
+#include "engine/ReadError.h"
 
 namespace tabulon::ppt {
 

@@ -37,7 +37,7 @@ class MemorySource : public ByteSource {
 // Every index read from the file is checked before use: sector numbers
 // against the file's size, chains against cycles, stream sizes against the
 // sectors that can hold them, the directory tree against loops. A file that
-// breaks any of these throws ReadError (Problem::Damaged) saying where.
+// breaks any of these throws ReadError (damaged or cut short) saying where.
 class CompoundFile {
  public:
   static constexpr int kRoot = 0;

@@ -3,9 +3,9 @@
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
+#include "engine/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/ppt/ReadError.h"
 #include "engine/presentation/Deck.h"
 
 namespace tabulon {
@@ -24,7 +24,7 @@ class FileSource : public ByteSource {
   qint64 size() const override { return size_; }
   void read(qint64 offset, qint64 count, char* out) const override {
     if (!file_.seek(offset) || file_.read(out, count) != count) {
-      throw ReadError{Problem::ReadFailed, file_.errorString()};
+      throw ReadError{ReadProblem::ReadFailed, file_.errorString()};
     }
   }
 
@@ -33,34 +33,11 @@ class FileSource : public ByteSource {
   qint64 size_;
 };
 
-QString Describe(const QString& name, const ReadError& error) {
-  switch (error.problem) {
-    case Problem::PasswordProtected:
-      return QStringLiteral("%1 is password-protected and cannot be read.").arg(name);
-    case Problem::PowerPoint95:
-      return QStringLiteral("%1 was saved by PowerPoint 95 or older, which is not supported.")
-          .arg(name);
-    case Problem::NotAPresentation:
-      return QStringLiteral(
-                 "%1 is not a presentation: it is a compound file that holds no "
-                 "PowerPoint document.")
-          .arg(name);
-    case Problem::TooLarge:
-      return QStringLiteral("%1 is too large to read: %2.").arg(name, error.detail);
-    case Problem::ReadFailed:
-      return QStringLiteral("%1 cannot be read: %2.").arg(name, error.detail);
-    case Problem::Damaged:
-      break;
-  }
-  // Plain words first; where the file went wrong only as the detail.
-  return QStringLiteral("%1 is damaged or cut short (%2).").arg(name, error.detail);
-}
-
 QByteArray ReadStream(const CompoundFile& file, int stream) {
   if (file.entry(stream).size > kMaxStreamSize) {
-    throw ReadError{Problem::TooLarge, QStringLiteral("its stream \"%1\" holds more than %2 MB")
-                                           .arg(file.entry(stream).name)
-                                           .arg(kMaxStreamSize >> 20)};
+    throw ReadError{ReadProblem::TooLarge, QStringLiteral("its stream \"%1\" holds more than %2 MB")
+                                               .arg(file.entry(stream).name)
+                                               .arg(kMaxStreamSize >> 20)};
   }
   return file.read(stream);
 }
@@ -71,7 +48,7 @@ Deck ReadContainer(const ByteSource& source, QDate today) {
   // An encrypted Office Open XML package is a compound file too.
   if (file.isStream(file.find(root, u"EncryptionInfo")) &&
       file.isStream(file.find(root, u"EncryptedPackage"))) {
-    throw ReadError{Problem::PasswordProtected, {}};
+    ThrowReadError(ReadProblem::PasswordProtected);
   }
   // Files saved for both PowerPoint 95 and 97 keep the 97 streams in a
   // storage of their own.
@@ -82,8 +59,9 @@ Deck ReadContainer(const ByteSource& source, QDate today) {
   }
   const int document = file.find(storage, u"PowerPoint Document");
   if (!file.isStream(document)) {
-    if (file.find(root, u"PP40") >= 0) throw ReadError{Problem::PowerPoint95, {}};
-    throw ReadError{Problem::NotAPresentation, {}};
+    if (file.find(root, u"PP40") >= 0) ThrowReadError(ReadProblem::PowerPoint95);
+    ThrowReadError(ReadProblem::NotAPresentation,
+                   QStringLiteral("it is a compound file that holds no PowerPoint document"));
   }
   int currentUser = file.find(storage, u"Current User");
   if (!file.isStream(currentUser)) currentUser = file.find(root, u"Current User");
@@ -99,7 +77,7 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
   try {
     return ReadContainer(MemorySource(bytes), today);
   } catch (const ReadError& error) {
-    throw Failure(Describe(name, error));
+    throw Failure(DescribeReadError(name, error));
   }
 }
 
@@ -109,12 +87,12 @@ Deck ReadCompoundFile(const QString& path, QDate today) {
   const QString name = QFileInfo(path).absoluteFilePath();
   QFile file;
   if (!file.open(OpenRegularFile(name), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(name, file.errorString()));
+    throw Failure(DescribeReadError(name, {ReadProblem::OpenFailed, file.errorString()}));
   }
   try {
     return ppt::ReadContainer(ppt::FileSource(file), today);
-  } catch (const ppt::ReadError& error) {
-    throw Failure(ppt::Describe(name, error));
+  } catch (const ReadError& error) {
+    throw Failure(DescribeReadError(name, error));
   }
 }
 

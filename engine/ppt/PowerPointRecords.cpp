@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/ReadError.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/ppt/ReadError.h"
 
 namespace tabulon::ppt {
 
@@ -229,7 +229,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   // Current User: where the newest edit is, and whether the file is encrypted.
   if (currentUser.size() < 28) {
     if (currentUser.size() >= 4 && qsizetype{U32(currentUser.data())} + 4 == currentUser.size()) {
-      throw ReadError{Problem::PowerPoint95, {}};
+      ThrowReadError(ReadProblem::PowerPoint95);
     }
     Damaged(QStringLiteral("the Current User stream is cut short"));
   }
@@ -237,7 +237,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
     Damaged(QStringLiteral("the Current User stream holds no current-user record"));
   }
   if (U32(currentUser.data() + 12) == kHeaderTokenEncrypted) {
-    throw ReadError{Problem::PasswordProtected, {}};
+    ThrowReadError(ReadProblem::PasswordProtected);
   }
   const Document doc(documentBytes);
 
@@ -267,7 +267,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
               .arg(At(offset)));
     }
     const char* b = doc.at(r.body());
-    if (r.length >= 0x20) throw ReadError{Problem::PasswordProtected, {}};
+    if (r.length >= 0x20) ThrowReadError(ReadProblem::PasswordProtected);
     edits.push_back({offset, U32(b + 12), U32(b + 16)});
     const uint32_t previous = U32(b + 8);
     if (previous == 0) break;

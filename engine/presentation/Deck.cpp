@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <utility>
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
+#include "engine/ReadError.h"
 #include "engine/presentation/Packages.h"
 #include "engine/presentation/Zip.h"
 
@@ -29,13 +31,22 @@ Kind Sniff(const char* head, std::size_t size) {
   return Kind::Other;
 }
 
-[[noreturn]] void NotAPresentation(const QString& name, Kind kind) {
-  if (kind == Kind::Empty)
-    throw Failure(QStringLiteral("%1 is empty, not a presentation.").arg(name));
-  throw Failure(
-      QStringLiteral("%1 is not a presentation: its contents are in no format a presentation "
-                     "is saved in.")
-          .arg(name));
+[[noreturn]] void NotAPresentation(Kind kind) {
+  ThrowReadError(ReadProblem::NotAPresentation,
+                 kind == Kind::Empty ? QStringLiteral("it is empty")
+                                     : QStringLiteral("its contents are in no format a "
+                                                      "presentation is saved in"));
+}
+
+// Runs a reader; what it could not read becomes the user's message, naming
+// the file as `name`.
+template <typename Read>
+Deck Reading(const QString& name, Read&& read) {
+  try {
+    return std::forward<Read>(read)();
+  } catch (const ReadError& error) {
+    throw Failure(DescribeReadError(name, error));
+  }
 }
 
 }  // namespace
@@ -54,44 +65,44 @@ bool HasPresentationExtension(QStringView name) {
 Deck ReadPresentation(const QString& fileName, QDate today) {
   // Failures name the file by its full path.
   const QString path = QFileInfo(fileName).absoluteFilePath();
-  // Only a regular file is read: a named pipe or a device fails here at once
-  // instead of waiting for bytes that may never come.
-  QFile file;
-  if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(path, file.errorString()));
-  }
-  char head[8] = {};
-  const qint64 got = file.read(head, sizeof head);
-  if (got < 0) {
-    throw Failure(QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString()));
-  }
-  file.close();
-  const Kind kind = Sniff(head, static_cast<std::size_t>(got));
-  switch (kind) {
-    case Kind::Zip: {
-      zip::Archive archive = zip::Archive::openFile(path);
-      return presentation::ReadZipPackage(archive);
+  return Reading(path, [&] {
+    // Only a regular file is read: a named pipe or a device fails here at
+    // once instead of waiting for bytes that may never come.
+    QFile file;
+    if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ThrowReadError(ReadProblem::OpenFailed, file.errorString());
     }
-    case Kind::CompoundFile:
-      return ReadCompoundFile(path, today);
-    case Kind::Empty:
-    case Kind::Other:
-      break;
-  }
-  NotAPresentation(path, kind);
+    char head[8] = {};
+    const qint64 got = file.read(head, sizeof head);
+    if (got < 0) ThrowReadError(ReadProblem::ReadFailed, file.errorString());
+    file.close();
+    const Kind kind = Sniff(head, static_cast<std::size_t>(got));
+    switch (kind) {
+      case Kind::Zip: {
+        zip::Archive archive = zip::Archive::openFile(path);
+        return presentation::ReadZipPackage(archive);
+      }
+      case Kind::CompoundFile:
+        return ReadCompoundFile(path, today);
+      case Kind::Empty:
+      case Kind::Other:
+        break;
+    }
+    NotAPresentation(kind);
+  });
 }
 
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName) {
   const Kind kind = Sniff(data, size);
-  if (kind == Kind::Zip) {
-    zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
-    return presentation::ReadZipPackage(archive);
-  }
   if (kind == Kind::CompoundFile) {
     throw Failure(
         QStringLiteral("%1 is a compound file, which is read from disk only.").arg(displayName));
   }
-  NotAPresentation(displayName, kind);
+  return Reading(displayName, [&]() -> Deck {
+    if (kind != Kind::Zip) NotAPresentation(kind);
+    zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
+    return presentation::ReadZipPackage(archive);
+  });
 }
 
 }  // namespace tabulon

@@ -78,8 +78,8 @@ class ContentHandler : public xml::Handler {
       case Mode::Presentation:
         if (name.is(Ns::Draw, "page")) {
           if (deck_.slides.size() >= kMaxSlides) {
-            archive_.fail(QStringLiteral("is too large to read: it has more than %1 slides.")
-                              .arg(kMaxSlides));
+            ThrowReadError(ReadProblem::TooLarge,
+                           QStringLiteral("it has more than %1 slides").arg(kMaxSlides));
           }
           deck_.slides.emplace_back();
           zIndex_.clear();
@@ -305,14 +305,15 @@ Deck ReadOdpPackage(zip::Archive& archive) {
   if (archive.contains("META-INF/manifest.xml")) {
     ManifestHandler manifest;
     ParsePart(archive, parser, "META-INF/manifest.xml", manifest);
-    if (manifest.contentEncrypted) archive.fail(QStringLiteral("is protected by a password."));
+    if (manifest.contentEncrypted) ThrowReadError(ReadProblem::PasswordProtected);
   }
   Deck deck;
   TextSink sink(archive);
   ContentHandler content(archive, sink, deck);
   ParsePart(archive, parser, "content.xml", content);
   if (!content.sawContent) {
-    archive.fail(QStringLiteral("is damaged: the part content.xml holds no document content."));
+    ThrowReadError(ReadProblem::Damaged,
+                   QStringLiteral("the part content.xml holds no document content"));
   }
   return deck;
 }

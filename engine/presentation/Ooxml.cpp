@@ -393,7 +393,8 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
     }
   }
   if (mainPart.empty()) {
-    archive.fail(QStringLiteral("is not a presentation: its package names no main document."));
+    ThrowReadError(ReadProblem::NotAPresentation,
+                   QStringLiteral("its package names no main document"));
   }
 
   ContentTypesHandler contentTypes;
@@ -401,22 +402,23 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
   const std::string type = contentTypes.typeOf(mainPart);
   if (std::find(std::begin(kPresentationTypes), std::end(kPresentationTypes), type) ==
       std::end(kPresentationTypes)) {
-    archive.fail(type.empty() ? QStringLiteral("is not a presentation: its main document has no "
-                                               "content type.")
-                              : QStringLiteral("is not a presentation: its main document is of "
-                                               "the type %1.")
-                                    .arg(Q(std::string_view(type).substr(0, 200))));
+    ThrowReadError(ReadProblem::NotAPresentation,
+                   type.empty() ? QStringLiteral("its main document has no "
+                                                 "content type")
+                                : QStringLiteral("its main document is of "
+                                                 "the type %1")
+                                      .arg(Q(std::string_view(type).substr(0, 200))));
   }
 
   PresentationHandler presentation;
   ParsePart(archive, parser, mainPart, presentation);
   if (!presentation.isPresentation) {
-    archive.fail(
-        QStringLiteral("is damaged: its main part %1 holds no presentation.").arg(Q(mainPart)));
+    ThrowReadError(ReadProblem::Damaged,
+                   QStringLiteral("its main part %1 holds no presentation").arg(Q(mainPart)));
   }
   if (presentation.tooManySlides) {
-    archive.fail(
-        QStringLiteral("is too large to read: it has more than %1 slides.").arg(kMaxSlides));
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("it has more than %1 slides").arg(kMaxSlides));
   }
 
   Deck deck;
@@ -429,24 +431,26 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
     const QString which = QStringLiteral("slide %1").arg(i + 1);
     const auto r = slideRels.byId.find(presentation.slideIds[i]);
     if (r == slideRels.byId.end() || r->second.external) {
-      archive.fail(QStringLiteral("is damaged: %1 has no relationship to its part.").arg(which));
+      ThrowReadError(ReadProblem::Damaged,
+                     QStringLiteral("%1 has no relationship to its part").arg(which));
     }
     const std::string part = ResolveTarget(mainPart, r->second.target);
     if (part.empty() || !archive.contains(part)) {
-      archive.fail(QStringLiteral("is damaged: the part %1 of %2 is missing.")
-                       .arg(Q(part.empty() ? r->second.target : part), which));
+      ThrowReadError(ReadProblem::Damaged,
+                     QStringLiteral("the part %1 of %2 is missing")
+                         .arg(Q(part.empty() ? r->second.target : part), which));
     }
     if (zip::LowerAscii(part) == mainKey) {
-      archive.fail(
-          QStringLiteral("is damaged: %1 refers back to the presentation itself.").arg(which));
+      ThrowReadError(ReadProblem::Damaged,
+                     QStringLiteral("%1 refers back to the presentation itself").arg(which));
     }
     Slide& slide = deck.slides.emplace_back();
     SlideHandler handler(parser, sink, slide,
                          presentation.firstSlideNumber + static_cast<std::int64_t>(i));
     ParsePart(archive, parser, part, handler);
     if (!handler.sawSlide) {
-      archive.fail(
-          QStringLiteral("is damaged: the part %1 of %2 is not a slide.").arg(Q(part), which));
+      ThrowReadError(ReadProblem::Damaged,
+                     QStringLiteral("the part %1 of %2 is not a slide").arg(Q(part), which));
     }
   }
   return deck;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/Failure.h"
+#include "engine/ReadError.h"
 
 namespace tabulon::presentation {
 
@@ -23,18 +23,18 @@ QString TextSink::take() {
 }
 
 void TextSink::overflow() const {
-  archive_.fail(QStringLiteral("is too large to read: it holds more than %1 MB of text.")
-                    .arg(kMaxTextBytes >> 20));
+  ThrowReadError(ReadProblem::TooLarge,
+                 QStringLiteral("it holds more than %1 MB of text").arg(kMaxTextBytes >> 20));
 }
 
 Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
   if (++shapes_ > kMaxShapes) {
-    archive_.fail(
-        QStringLiteral("is too large to read: it has more than %1 shapes.").arg(kMaxShapes));
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("it has more than %1 shapes").arg(kMaxShapes));
   }
   if (slide.shapes.size() >= kMaxShapesPerSlide) {
-    archive_.fail(QStringLiteral("is too large to read: a slide has more than %1 shapes.")
-                      .arg(kMaxShapesPerSlide));
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("a slide has more than %1 shapes").arg(kMaxShapesPerSlide));
   }
   Shape& shape = slide.shapes.emplace_back();
   shape.hasTextFrame = hasTextFrame;
@@ -88,9 +88,10 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
   xml::ParseError error;
   const bool ok = parser.parseWhole(document.data(), have, handler, error);
   if (!ok) {
-    archive.fail(QStringLiteral("is damaged: the part %1 is not readable XML (%2).")
-                     .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),
-                          QString::fromStdString(error.problem)));
+    ThrowReadError(ReadProblem::Damaged,
+                   QStringLiteral("the part %1 is not readable XML (%2)")
+                       .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),
+                            QString::fromStdString(error.problem)));
   }
 }
 
@@ -104,14 +105,14 @@ Deck ReadZipPackage(zip::Archive& archive) {
       if (mime == odp) return ReadOdpPackage(archive);
     }
     if (mime.rfind("application/vnd.oasis.opendocument.", 0) == 0) {
-      archive.fail(
-          QStringLiteral("is not a presentation: it is an OpenDocument file of the type %1.")
-              .arg(QString::fromStdString(mime.substr(0, 200))));
+      ThrowReadError(ReadProblem::NotAPresentation,
+                     QStringLiteral("it is an OpenDocument file of the type %1")
+                         .arg(QString::fromStdString(mime.substr(0, 200))));
     }
   }
   if (archive.contains("_rels/.rels")) return ReadOoxmlPackage(archive);
-  archive.fail(
-      QStringLiteral("is not a presentation: it is a zip file without presentation parts."));
+  ThrowReadError(ReadProblem::NotAPresentation,
+                 QStringLiteral("it is a zip file without presentation parts"));
 }
 
 }  // namespace tabulon::presentation

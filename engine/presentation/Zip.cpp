@@ -11,46 +11,51 @@
 #include <cstring>
 #include <new>
 
-#include "base/Failure.h"
 #include "base/RegularFile.h"
+#include "engine/ReadError.h"
 
 namespace tabulon::zip {
 
 namespace {
 
-[[noreturn]] void Throw(const QString& file, const QString& problem) {
-  throw Failure(QStringLiteral("%1 %2").arg(file, problem));
-}
-
-// Turns a libzip error into the problem of the file, in plain words, without
-// the final full stop (callers may add where it happened).
-QString ProblemOf(zip_error_t* error) {
+// What a libzip error means for the file, in plain words.
+ReadError ProblemOf(zip_error_t* error) {
   switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP:
-      return QStringLiteral("is damaged: its zip directory is missing (the file may be cut off)");
+      return {ReadProblem::Damaged,
+              QStringLiteral("its zip directory is missing (the file may be cut off)")};
     case ZIP_ER_INCONS:
-      return QStringLiteral("is damaged: its zip directory is inconsistent");
+      return {ReadProblem::Damaged, QStringLiteral("its zip directory is inconsistent")};
     case ZIP_ER_CRC:
-      return QStringLiteral("is damaged: a part fails its checksum");
+      return {ReadProblem::Damaged, QStringLiteral("a part fails its checksum")};
     case ZIP_ER_COMPNOTSUPP:
-      return QStringLiteral("uses a zip compression method that cannot be read");
+      return {ReadProblem::Unsupported, QStringLiteral("a zip compression method")};
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
-      return QStringLiteral("is protected by a password");
+      return {ReadProblem::PasswordProtected, {}};
     case ZIP_ER_MEMORY:
-      return QStringLiteral("is too large to read");
+      return {ReadProblem::TooLarge, {}};
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
-      return QStringLiteral("cannot be opened: it does not exist or cannot be read");
+      return {ReadProblem::OpenFailed, QStringLiteral("it does not exist or cannot be read")};
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-      return QStringLiteral("cannot be read: a read error occurred");
+      return {ReadProblem::ReadFailed, QStringLiteral("a read error occurred")};
     default:
-      // Plain words first; the library's own words only as the detail.
-      return QStringLiteral("is damaged or cut short (%1)")
-          .arg(QString::fromUtf8(zip_error_strerror(error)));
+      // The library's own words only as the detail.
+      return {ReadProblem::DamagedOrCutShort, QString::fromUtf8(zip_error_strerror(error))};
   }
+}
+
+// The same, saying which part it happened in.
+ReadError InPart(ReadError error, const QString& part) {
+  if (error.problem == ReadProblem::DamagedOrCutShort) {
+    error.detail += QStringLiteral("; part %1").arg(part);
+  } else if (!error.detail.isEmpty()) {
+    error.detail += QStringLiteral(" (part %1)").arg(part);
+  }
+  return error;
 }
 
 }  // namespace
@@ -194,7 +199,7 @@ Archive Archive::openFile(const QString& path, const Limits& limits) {
     delete state;
     ::close(fd);
     zip_error_fini(&error);
-    Throw(path, QStringLiteral("cannot be read: a read error occurred."));
+    ThrowReadError(ReadProblem::ReadFailed, QStringLiteral("a read error occurred"));
   }
   state->fd = fd;
   state->size = static_cast<std::uint64_t>(info.st_size);
@@ -204,16 +209,16 @@ Archive Archive::openFile(const QString& path, const Limits& limits) {
     ::close(fd);
     zip_error_fini(&state->error);
     delete state;
-    const QString problem = ProblemOf(&error);
+    const ReadError problem = ProblemOf(&error);
     zip_error_fini(&error);
-    Throw(path, problem + QLatin1Char('.'));
+    throw problem;
   }
   ::zip* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (handle == nullptr) {
     zip_source_free(source);  // closes the file
-    const QString problem = ProblemOf(&error);
+    const ReadError problem = ProblemOf(&error);
     zip_error_fini(&error);
-    Throw(path, problem + QLatin1Char('.'));
+    throw problem;
   }
   zip_error_fini(&error);
   Archive archive(handle, path, limits);
@@ -228,14 +233,14 @@ Archive Archive::openMemory(const void* data, std::size_t size, const QString& d
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
   if (source == nullptr) {
     zip_error_fini(&error);
-    Throw(displayName, QStringLiteral("is too large to read."));
+    ThrowReadError(ReadProblem::TooLarge);
   }
   ::zip* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (handle == nullptr) {
     zip_source_free(source);
-    const QString problem = ProblemOf(&error);
+    const ReadError problem = ProblemOf(&error);
     zip_error_fini(&error);
-    Throw(displayName, problem + QLatin1Char('.'));
+    throw problem;
   }
   zip_error_fini(&error);
   Archive archive(handle, displayName, limits);
@@ -245,11 +250,14 @@ Archive Archive::openMemory(const void* data, std::size_t size, const QString& d
 
 void Archive::index() {
   const zip_int64_t count = zip_get_num_entries(handle_, 0);
-  if (count < 0) fail(QStringLiteral("is damaged: its zip directory cannot be read."));
+  if (count < 0) {
+    ThrowReadError(ReadProblem::Damaged, QStringLiteral("its zip directory cannot be read"));
+  }
   if (count > limits_.maxEntries) {
-    fail(QStringLiteral("has too many parts (%1; at most %2 are accepted).")
-             .arg(count)
-             .arg(limits_.maxEntries));
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("it has too many parts (%1; at most %2 are accepted)")
+                       .arg(count)
+                       .arg(limits_.maxEntries));
   }
   byName_.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -270,25 +278,23 @@ std::string Archive::firstEntryName() const {
   return name ? std::string(name) : std::string();
 }
 
-void Archive::fail(const QString& problem) const {
-  Throw(displayName_, problem);
-}
-
 Archive::Reader Archive::open(std::string_view name) {
   const auto it = byName_.find(LowerAscii(name));
   const QString part = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  if (it == byName_.end()) fail(QStringLiteral("is damaged: the part %1 is missing.").arg(part));
+  if (it == byName_.end()) {
+    ThrowReadError(ReadProblem::Damaged, QStringLiteral("the part %1 is missing").arg(part));
+  }
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(handle_, it->second, 0, &stat) != 0) {
-    fail(QStringLiteral("is damaged: the part %1 cannot be read.").arg(part));
+    ThrowReadError(ReadProblem::Damaged, QStringLiteral("the part %1 cannot be read").arg(part));
   }
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-    fail(QStringLiteral("is protected by a password."));
+    ThrowReadError(ReadProblem::PasswordProtected);
   }
   zip_file_t* file = zip_fopen_index(handle_, it->second, 0);
   if (file == nullptr) {
-    fail(QStringLiteral("%1 (part %2).").arg(ProblemOf(zip_get_error(handle_)), part));
+    throw InPart(ProblemOf(zip_get_error(handle_)), part);
   }
   const std::uint64_t stored = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
   return Reader(*this, file, std::string(name), stored);
@@ -323,27 +329,27 @@ std::size_t Archive::Reader::read(char* buffer, std::size_t capacity) {
   const auto part = [this] { return QString::fromStdString(name_); };
   if (n < 0) {
     zip_error_t* error = zip_file_get_error(file_);
-    archive_->fail(QStringLiteral("%1 (part %2).").arg(ProblemOf(error), part()));
+    throw InPart(ProblemOf(error), part());
   }
   const auto got = static_cast<std::uint64_t>(n);
   inflated_ += got;
   archive_->totalInflated_ += got;
   const Limits& limits = archive_->limits_;
   if (inflated_ > limits.maxEntrySize) {
-    archive_->fail(QStringLiteral("is too large to read: the part %1 inflates to more than %2 MB "
-                                  "(possibly a zip bomb).")
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("the part %1 inflates to more than %2 MB (possibly a zip bomb)")
                        .arg(part())
                        .arg(limits.maxEntrySize >> 20));
   }
   if (inflated_ > limits.ratioFrom && inflated_ > stored_ * limits.maxRatio) {
-    archive_->fail(QStringLiteral("is too large to read: the part %1 inflates more than %2 times "
-                                  "(a zip bomb).")
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("the part %1 inflates more than %2 times (a zip bomb)")
                        .arg(part())
                        .arg(limits.maxRatio));
   }
   if (archive_->totalInflated_ > limits.maxTotalSize) {
-    archive_->fail(QStringLiteral("is too large to read: its parts inflate to more than %1 MB "
-                                  "(possibly a zip bomb).")
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("its parts inflate to more than %1 MB (possibly a zip bomb)")
                        .arg(limits.maxTotalSize >> 20));
   }
   return static_cast<std::size_t>(n);

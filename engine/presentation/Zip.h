@@ -24,7 +24,8 @@ struct Limits {
 
 // A read-only zip package. Parts are looked up by name, ignoring letter case
 // (package part names compare case-insensitively). Every failure is thrown as
-// tabulon::Failure whose description names `displayName`.
+// a ReadError (engine/ReadError.h); `displayName` is the file's name for the
+// reader that reports it.
 class Archive {
  public:
   // Opens the file at `path`; the file is never written.
@@ -64,9 +65,6 @@ class Archive {
   Reader open(std::string_view name);
   // Reads a whole part (for small parts such as mimetype).
   std::string readAll(std::string_view name);
-
-  // Throws the "damaged" failure of this package for `where`.
-  [[noreturn]] void fail(const QString& problem) const;
 
  private:
   Archive(::zip* handle, QString displayName, const Limits& limits);

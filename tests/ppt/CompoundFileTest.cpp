@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Failure.h"
+#include "engine/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/ppt/ReadError.h"
 #include "ppt/PptBuilder.h"
 
 using namespace pptfixture;
@@ -43,8 +43,8 @@ QString DamageOf(const QByteArray& bytes) {
     for (int index : file.children(CompoundFile::kRoot)) {
       if (file.isStream(index)) file.read(index);
     }
-  } catch (const tabulon::ppt::ReadError& error) {
-    EXPECT_EQ(error.problem, tabulon::ppt::Problem::Damaged);
+  } catch (const tabulon::ReadError& error) {
+    EXPECT_EQ(error.problem, tabulon::ReadProblem::DamagedOrCutShort);
     return error.detail;
   }
   return {};
