@@ -9,7 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 

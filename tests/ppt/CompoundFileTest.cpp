@@ -7,7 +7,7 @@
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/ppt/ReadError.h"
-#include "ppt/PptBuilder.h"
+#include "support/PptBuilder.h"
 
 using namespace pptfixture;
 using tabulon::ppt::CompoundFile;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,10 +15,9 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/DeckBuilder.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -37,14 +35,13 @@ TEST(CloseDuringRun, DISABLED_Child) {
   test::FakeServices desktop;
   desktop.onOpen = [](const QString&) { std::printf("the workbook was opened\n"); };
   Form1 form(desktop);
-  ASSERT_TRUE(Form_Load(form));
-  form.show();
+  ASSERT_TRUE(test::ShowAsStarted(form));
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
     const QString path = decks.filePath(name);
     test::WriteZip(path, test::Pptx({test::TextBox({"text"})}));
     form.AddPath(path);
   }
-  form.findChild<QAbstractButton*>("Option6")->click();
+  test::Control<QAbstractButton>(form, "Option6")->click();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty()) {
@@ -52,14 +49,14 @@ TEST(CloseDuringRun, DISABLED_Child) {
       Dialogs::setScripted(true);
       Dialogs::queueAnswer(QStringLiteral("pptx"));
       Dialogs::queueAnswer(decks.path());
-      QTest::mouseClick(form.findChild<QPushButton*>("PushButton4"), Qt::LeftButton);
+      test::Click(form, "PushButton4");
       std::printf("closing with an exchange file, %s\n", form.isBusy() ? "busy" : "not busy");
       std::fflush(stdout);
       form.close();
     }
   });
   watch.start(0);
-  QTest::mouseClick(form.findChild<QPushButton*>("PushButton2"), Qt::LeftButton);
+  test::Click(form, "PushButton2");
   std::printf("the run went on after the window closed\n");
 }
 
@@ -100,8 +97,7 @@ TEST(CloseDuringDrop, DISABLED_Child) {
   }
   test::FakeServices desktop;
   Form1 form(desktop);
-  ASSERT_TRUE(Form_Load(form));
-  form.show();
+  ASSERT_TRUE(test::ShowAsStarted(form));
   QMimeData data;
   data.setUrls(urls);
   QWidget* list = form.listView()->viewport();

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "startup/Startup.h"
+#include "support/DeckBuilder.h"
+#include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
@@ -83,15 +83,12 @@ class HandOverWindowTest : public QObject {
 
   void aFailingOpenerIsToldWithTheSavedFile() {
     form_ = std::make_unique<Form1>(desktop_);
-    QVERIFY(Form_Load(*form_));
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(test::ShowAsStarted(*form_));
     const QString deck = Path("decks/deck.pptx");
     QDir().mkpath(Path("decks"));
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
     form_->AddPath(deck);
-    QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("PushButton2")),
-                      Qt::LeftButton);
+    test::Click(*form_, "PushButton2");
     // The run ends at once; the message follows when the opener has ended.
     QCOMPARE(form_->progressText(), QStringLiteral("Progress Bar"));
     QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);

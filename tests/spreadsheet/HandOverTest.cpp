@@ -16,13 +16,7 @@
 #include <optional>
 
 #include "engine/spreadsheet/HandOver.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-  *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
+#include "support/QtPrinters.h"
 
 namespace tabulon {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/WindowDriver.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
 
@@ -31,10 +31,9 @@ int DescribeWindow(int argc, char** argv) {
   availabilityCheck = [](UserInterface&, Services&) { return true; };
   test::FakeServices desktop;
   Form1 form(desktop);
-  if (!Form_Load(form)) return 3;
-  form.AddPath(QStringLiteral("/home/ana/Talks/Quarterly review.pptx"));
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) return 4;
+  if (!test::ShowAsStarted(form, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {
+    return 3;
+  }
   QByteArray picture;
   const QImage image = form.grab().toImage();
   picture = QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());

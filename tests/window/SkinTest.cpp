@@ -14,7 +14,7 @@
 #include "base/ErrorReport.h"
 #include "base/ProgramFolder.h"
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 #include "window/PointerFile.h"
 
@@ -179,8 +179,8 @@ class SkinTest : public QObject {
     }
     // Controls of the other kinds keep their colours.
     for (const char* name : {"PushButton1", "PushButton3", "ListView1", "Text1", "ProgressBar1"}) {
-      QWidget* control = form.findChild<QWidget*>(QLatin1String(name));
-      QWidget* unskinned = plain.findChild<QWidget*>(QLatin1String(name));
+      QWidget* control = test::Control<QWidget>(form, name);
+      QWidget* unskinned = test::Control<QWidget>(plain, name);
       QCOMPARE(Background(control), Background(unskinned));
       QCOMPARE(control->palette().color(QPalette::Window),
                unskinned->palette().color(QPalette::Window));
