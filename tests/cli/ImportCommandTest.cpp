@@ -8,9 +8,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "support/Corpus.h"
 #include "support/DeckBuilder.h"
+#include "support/Files.h"
 #include "support/ImportCommand.h"
+#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {

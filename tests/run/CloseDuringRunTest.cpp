@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "support/ChildProcess.h"
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
 #include "window/Form1.h"
@@ -63,18 +64,13 @@ TEST(CloseDuringRun, DISABLED_Child) {
 TEST(CloseDuringRun, EndsAtOnceAndLeavesNoExchangeFile) {
   QTemporaryDir temp;
   QTemporaryDir decks;
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  env.insert("TMPDIR", temp.path());
-  env.insert("DECKS_DIR", decks.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringRun.DISABLED_Child"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0);
+  const test::ChildRun child = test::RunDisabledTest(
+      "CloseDuringRun.DISABLED_Child",
+      {{kChildVariable, "1"}, {"TMPDIR", temp.path()}, {"DECKS_DIR", decks.path()}});
+  ASSERT_TRUE(child.finished);
+  const QString& out = child.out;
+  EXPECT_EQ(child.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode, 0);
   // The folder import left the default pointer: the run ends all the same.
   EXPECT_TRUE(out.contains("closing with an exchange file, not busy")) << out.toStdString();
   EXPECT_FALSE(out.contains("the run went on")) << out.toStdString();
@@ -115,17 +111,12 @@ TEST(CloseDuringDrop, DISABLED_Child) {
 
 TEST(CloseDuringDrop, EndsAtOnce) {
   QTemporaryDir files;
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  env.insert("DECKS_DIR", files.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringDrop.DISABLED_Child"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0);
+  const test::ChildRun child = test::RunDisabledTest(
+      "CloseDuringDrop.DISABLED_Child", {{kChildVariable, "1"}, {"DECKS_DIR", files.path()}});
+  ASSERT_TRUE(child.finished);
+  const QString& out = child.out;
+  EXPECT_EQ(child.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode, 0);
   EXPECT_TRUE(out.contains("closing with ")) << out.toStdString();
   EXPECT_FALSE(out.contains("closing with 600")) << out.toStdString();
   EXPECT_FALSE(out.contains("the drop went on")) << out.toStdString();

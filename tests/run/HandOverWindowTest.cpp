@@ -11,6 +11,7 @@
 
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "support/DeckBuilder.h"
+#include "support/Files.h"
 #include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
 #include "window/Dialogs.h"
@@ -28,19 +29,11 @@ class HandOverWindowTest : public QObject {
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
-    const QString path = Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    if (executable) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(test::WriteFile(Path(relative), text, executable));
   }
   // What the fake xdg-open was asked to open, in order.
   QStringList Opened() const {
-    QFile file(Path("opened"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(test::ReadAll(Path("opened"))).split(u'\n', Qt::SkipEmptyParts);
   }
   static QMessageBox* ShownMessage() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -57,14 +50,9 @@ class HandOverWindowTest : public QObject {
     // A desktop whose program for .xlsx is some spreadsheet program, reached
     // through xdg-open, which fails as it does when nothing can open the file;
     // it writes down what it was asked to open.
-    Write("bin/sheets", "#!/bin/sh\nexit 0\n", true);
+    QVERIFY(test::WriteSpreadsheetDesktop(dir_.path()));
     Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + Path("opened").toUtf8() + "\"\nexit 3\n",
           true);
-    Write("data/applications/sheets.desktop",
-          "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sheets %f\n");
-    Write("config/mimeapps.list",
-          "[Default Applications]\n"
-          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
     qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
     qputenv("XDG_CONFIG_DIRS", Path("none").toUtf8());
     qputenv("XDG_DATA_HOME", Path("data").toUtf8());

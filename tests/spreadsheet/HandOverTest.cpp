@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "engine/spreadsheet/HandOver.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 namespace tabulon {
@@ -59,15 +60,7 @@ class HandOverTest : public ::testing::Test {
   QString Path(const QString& relative) const { return dir_->filePath(relative); }
 
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
-    const QString path = Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    if (executable) {
-      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(test::WriteFile(Path(relative), text, executable));
   }
   // A fake program on PATH: a shell script.
   void Program(const QString& name, const QByteArray& body) {

@@ -1,7 +1,6 @@
 #include "support/Corpus.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tabulon::test {
@@ -22,11 +21,6 @@ QStringList CorpusDecks(const QStringList& patterns) {
   }
   decks.sort();
   return decks;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace tabulon::test

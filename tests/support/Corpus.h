@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Files.h"
 #include "support/TestPaths.h"
 
 namespace tabulon::test {
@@ -19,8 +20,5 @@ namespace tabulon::test {
 // texts and the provenance. With `patterns` ("*.ppt"), only the names that
 // match one of them, in any case.
 QStringList CorpusDecks(const QStringList& patterns = {});
-
-// The whole content of a file; empty when it cannot be read.
-QByteArray ReadAll(const QString& path);
 
 }  // namespace tabulon::test

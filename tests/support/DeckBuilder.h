@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 namespace tabulon::test {
@@ -147,9 +148,7 @@ inline QByteArray StreamedZip64(const std::vector<ZipEntry>& entries) {
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
+  ASSERT_TRUE(WriteFile(path, bytes)) << "cannot write " << path.toStdString();
 }
 
 // ---- PresentationML ----------------------------------------------------------

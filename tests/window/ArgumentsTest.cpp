@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "startup/Startup.h"
+#include "support/ChildProcess.h"
 #include "support/WindowDriver.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
@@ -46,18 +47,12 @@ int DescribeWindow(int argc, char** argv) {
 }
 
 QString Describe(const QStringList& arguments) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), arguments);
-  if (!child.waitForFinished(60000)) return QStringLiteral("<no end>");
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-    return QStringLiteral("<failed %1>\n").arg(child.exitCode()) + out +
-           QString::fromUtf8(child.readAllStandardError());
+  const test::ChildRun child = test::RunThisProgram(arguments, {{kChildVariable, "1"}});
+  if (!child.finished) return QStringLiteral("<no end>");
+  if (child.exitStatus != QProcess::NormalExit || child.exitCode != 0) {
+    return QStringLiteral("<failed %1>\n").arg(child.exitCode) + child.out + child.err;
   }
-  return out;
+  return child.out;
 }
 
 TEST(Arguments, AreIgnoredAlsoByQt) {

@@ -14,6 +14,7 @@
 #include "base/ErrorReport.h"
 #include "base/ProgramFolder.h"
 #include "startup/Startup.h"
+#include "support/Files.h"
 #include "support/WindowDriver.h"
 #include "window/Form1.h"
 #include "window/PointerFile.h"
@@ -23,11 +24,7 @@ namespace tabulon {
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
+  if (!test::WriteFile(path, bytes)) qFatal("cannot write %s", qPrintable(path));
 }
 
 // The colour each control paints its background with.
