@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 

@@ -15,8 +15,8 @@
 #include <QThread>
 
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/CellGrid.h"
+#include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
@@ -48,9 +48,7 @@ QStringList Leftovers(const QString& folder) {
 class HostileInputTest : public ::testing::Test {
  protected:
   QString Deck(const QString& name, const std::vector<std::string>& paragraphs) {
-    const QString path = dir_.filePath(name);
-    test::WriteZip(path, test::Pptx({test::TextBox(paragraphs)}));
-    return path;
+    return test::WriteDeck(dir_, name, test::Pptx({test::TextBox(paragraphs)}));
   }
   QString Out(const QString& name) const { return dir_.filePath(name); }
   QTemporaryDir dir_;

@@ -8,7 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
+#include "support/Files.h"
 #include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
@@ -40,10 +41,7 @@ Result Import(const QStringList& arguments) {
   return test::RunImportCommand(arguments);
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 // The lines of standard error.
 QStringList Lines(const QString& err) {
@@ -55,10 +53,7 @@ QStringList Lines(const QString& err) {
 class ImportCommandTest : public ::testing::Test {
  protected:
   QString Deck(const QString& name, const std::string& text) {
-    const QString path = dir_.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    test::WriteZip(path, test::Pptx({test::TextBox({text})}));
-    return path;
+    return test::WriteDeck(dir_, name, test::Pptx({test::TextBox({text})}));
   }
   QString Out(const QString& name) const { return dir_.filePath(name); }
   QTemporaryDir dir_;

@@ -9,7 +9,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
+#include "support/Files.h"
 #include "support/ImportCommand.h"
 #include "support/TestPaths.h"
 
@@ -27,24 +28,13 @@ class OpenCommandTest : public ::testing::Test {
   void SetUp() override {
     // Some spreadsheet program is the desktop's choice for .xlsx, and
     // xdg-open is reached for it.
-    Write("bin/sheets", "#!/bin/sh\nexit 0\n", true);
-    Write("data/applications/sheets.desktop",
-          "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sheets %f\n");
-    Write("config/mimeapps.list",
-          "[Default Applications]\n"
-          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
+    ASSERT_TRUE(test::WriteSpreadsheetDesktop(dir_.path()));
     deck_ = Path("deck.pptx");
     test::WriteZip(deck_, test::Pptx({test::TextBox({"hello"})}));
   }
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
-    const QString path = Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    if (executable) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(test::WriteFile(Path(relative), text, executable));
   }
   void Opener(int status) {
     Write("bin/xdg-open",
@@ -52,10 +42,7 @@ class OpenCommandTest : public ::testing::Test {
               QByteArray::number(status) + "\n",
           true);
   }
-  QString Opened() const {
-    QFile file(Path("opened"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  }
+  QString Opened() const { return QString::fromUtf8(test::ReadAll(Path("opened"))); }
   Result Import(const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", Path("config"));

@@ -3,7 +3,6 @@
 // whatever the number of reading threads.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,9 +11,9 @@
 
 #include "base/Failure.h"
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
+#include "support/Corpus.h"
+#include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
-#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {
@@ -34,10 +33,7 @@ Result Import(const QStringList& arguments) {
   return test::RunImportCommand(command);
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 // RFC 4180: fields in double quotes may hold commas, CR, LF and doubled
 // quotes; records end with CR LF.
@@ -148,16 +144,14 @@ TEST_F(TextOutputTest, JsonlGivesEveryShapeWithATextFrameWhereItStands) {
   EXPECT_TRUE(result.err.startsWith("tabulon-import: " + broken + ": "));
 }
 
-QString CorpusDir() {
-  return test::CorpusDir();
-}
+using test::CorpusDir;
 
 // Every deck of the corpus: the text of its jsonl records, each paragraph
 // break turned back into CR and each record followed by CR LF, is exactly
 // the text --dump-text gives; a deck that cannot be read gives no records
 // and one line on standard error.
 TEST(TextOutputCorpus, JsonlTextOfEveryDeckIsItsExactText) {
-  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
+  ASSERT_TRUE(test::CorpusPresent());
   const Result result = Import({"--format", "jsonl", CorpusDir()});
   std::map<QString, QString> joined;
   for (const QByteArray& line : result.out.split('\n')) {
@@ -171,10 +165,7 @@ TEST(TextOutputCorpus, JsonlTextOfEveryDeckIsItsExactText) {
   }
   int readable = 0;
   int unreadable = 0;
-  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (path.endsWith(".txt") || path.endsWith(".md")) continue;
+  for (const QString& path : test::CorpusDecks()) {
     SCOPED_TRACE(path.toStdString());
     try {
       const QString text = GetPowerPointText(path);
@@ -193,7 +184,7 @@ TEST(TextOutputCorpus, JsonlTextOfEveryDeckIsItsExactText) {
 }
 
 TEST(TextOutputCorpus, EveryNumberOfThreadsWritesTheSameBytes) {
-  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
+  ASSERT_TRUE(test::CorpusPresent());
   QTemporaryDir dir;
   for (const QString format : {"xlsx", "csv", "jsonl"}) {
     for (const QStringList& layout : {QStringList{}, QStringList{"--per-sheet"}}) {

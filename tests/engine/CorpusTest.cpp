@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "base/Failure.h"
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
-#include "support/TestPaths.h"
+#include "support/Corpus.h"
+#include "support/DeckBuilder.h"
 
 namespace tabulon {
 namespace {
@@ -20,22 +20,8 @@ namespace {
 const QStringList kZipFormats = {"*.pptx", "*.pptm", "*.ppsx", "*.ppsm",
                                  "*.potx", "*.potm", "*.odp"};
 
-QString CorpusDir() {
-  return test::CorpusDir();
-}
-
-QStringList CorpusFiles() {
-  QStringList files;
-  QDirIterator it(CorpusDir(), kZipFormats, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) files << it.next();
-  files.sort();
-  return files;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::CorpusDir;
+using test::ReadAll;
 
 // Every deck listed in PROVENANCE.md is present with the recorded sha256,
 // and every deck present is listed: the corpus is complete and unchanged.
@@ -56,11 +42,8 @@ TEST(Corpus, MatchesItsProvenance) {
               match.captured(2).toLatin1());
   }
   QStringList present;
-  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (!path.endsWith(".txt") && !path.endsWith(".md"))
-      present << QDir(CorpusDir()).relativeFilePath(path);
+  for (const QString& path : test::CorpusDecks()) {
+    present << QDir(CorpusDir()).relativeFilePath(path);
   }
   listed.sort();
   present.sort();
@@ -69,10 +52,10 @@ TEST(Corpus, MatchesItsProvenance) {
 }
 
 TEST(Corpus, EveryFileGivesItsReferenceTextOrAClearFailure) {
-  ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
+  ASSERT_TRUE(test::CorpusPresent());
   int readable = 0;
   int unreadable = 0;
-  for (const QString& path : CorpusFiles()) {
+  for (const QString& path : test::CorpusDecks(kZipFormats)) {
     SCOPED_TRACE(path.toStdString());
     if (QFile::exists(path + ".expected.txt")) {
       ++readable;

@@ -6,7 +6,7 @@
 
 #include "base/Failure.h"
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
 
 namespace tabulon {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "base/Failure.h"
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
 #include "engine/presentation/Deck.h"
+#include "support/DeckBuilder.h"
 
 namespace tabulon {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/SharedReaderSuite.h"
 
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
+#include "support/DeckBuilder.h"
 
 namespace tabulon::test {
 

@@ -13,8 +13,8 @@
 #include "base/Failure.h"
 #include "engine/ExchangeFile.h"
 #include "engine/SlideText.h"
-#include "engine/ZipFixture.h"
 #include "engine/presentation/PresentationApplication.h"
+#include "support/DeckBuilder.h"
 #include "support/Unprivileged.h"
 
 namespace tabulon {

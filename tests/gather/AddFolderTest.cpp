@@ -11,9 +11,9 @@
 #include <QFile>
 #include <functional>
 
-#include "TempTree.h"
 #include "base/ErrorReport.h"
 #include "support/RecordingUi.h"
+#include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
 namespace tabulon {

@@ -18,12 +18,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "TempTree.h"
 #include "base/ErrorReport.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
 #include "gather/Samples.h"
-#include "support/FakeServices.h"
+#include "support/TempTree.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 #include "window/FormHosts.h"
 
@@ -39,11 +39,7 @@ class GatherTest : public ::testing::Test {
     form.dialogs().setApplicationTitle("Tabulon");
   }
   void TearDown() override { Dialogs::setScripted(false); }
-  QStringList entries() const {
-    QStringList out;
-    for (int i = 1; i <= form.count(); ++i) out << form.entryText(i);
-    return out;
-  }
+  QStringList entries() const { return test::Entries(form); }
   test::FakeServices services;
   Form1 form{services};
   FormFileList list{form};

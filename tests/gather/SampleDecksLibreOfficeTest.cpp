@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "SampleDecks.h"
+#include "support/SampleDecks.h"
 
 namespace tabulon {
 namespace {

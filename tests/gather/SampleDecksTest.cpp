@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "SampleDecks.h"
 #include "engine/presentation/Deck.h"
 #include "gather/Samples.h"
+#include "support/SampleDecks.h"
 #include "support/TestPaths.h"
 
 namespace tabulon {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TempTree.h"
 #include "base/Failure.h"
 #include "base/Settings.h"
 #include "support/RecordingUi.h"
+#include "support/TempTree.h"
 
 namespace tabulon {
 namespace {

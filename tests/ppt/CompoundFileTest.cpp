@@ -7,7 +7,7 @@
 #include "engine/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
-#include "ppt/PptBuilder.h"
+#include "support/PptBuilder.h"
 
 using namespace pptfixture;
 using tabulon::ppt::CompoundFile;

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ppt/PptBuilder.h"
+#include "support/PptBuilder.h"
 #include "support/TestPaths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/Failure.h"
 #include "engine/ppt/PowerPoint.h"
-#include "ppt/PptBuilder.h"
+#include "support/PptBuilder.h"
 #include "support/TestPaths.h"
 
 using namespace pptfixture;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <map>
 
@@ -14,36 +12,19 @@
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
 #include "engine/run/ReadAhead.h"
-#include "support/TestPaths.h"
+#include "support/Corpus.h"
 
 namespace {
 
-QString CorpusDir() {
-  return tabulon::test::CorpusDir();
-}
+using tabulon::test::CorpusDir;
 
-QByteArray Slurp(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::vector<QString> LegacyFiles() {
-  std::vector<QString> files;
-  QDirIterator it(CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"ppt" || suffix == u"pps" || suffix == u"pot") files.push_back(path);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+QStringList LegacyFiles() {
+  return tabulon::test::CorpusDecks({"*.ppt", "*.pps", "*.pot"});
 }
 
 class PptCorpus : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(QFileInfo(CorpusDir()).isDir()) << "no corpus at " << CorpusDir().toStdString();
-  }
+  void SetUp() override { ASSERT_TRUE(tabulon::test::CorpusPresent()); }
 };
 
 TEST_F(PptCorpus, MatchesTheReferenceTexts) {
@@ -53,7 +34,7 @@ TEST_F(PptCorpus, MatchesTheReferenceTexts) {
       {QStringLiteral("datetime.ppt"), QStringLiteral("1/2/2024\r\n").repeated(13)}};
   int compared = 0;
   for (const QString& path : LegacyFiles()) {
-    const QByteArray expected = Slurp(path + QStringLiteral(".expected.txt"));
+    const QByteArray expected = tabulon::test::ReadAll(path + QStringLiteral(".expected.txt"));
     if (!QFileInfo::exists(path + QStringLiteral(".expected.txt"))) continue;
     ++compared;
     QString text;
@@ -77,7 +58,7 @@ TEST_F(PptCorpus, UnreadableFilesFailWithTheirReason) {
       {QStringLiteral("Password_Protected-hello.ppt"), QStringLiteral("password-protected")},
       {QStringLiteral("testPPT_protected_passtika.pptx"), QStringLiteral("password-protected")},
   };
-  std::vector<QString> files = LegacyFiles();
+  QStringList files = LegacyFiles();
   files.push_back(CorpusDir() + QStringLiteral("/apache-tika/testPPT_protected_passtika.pptx"));
   for (const QString& path : files) {
     if (!QFileInfo::exists(path + QStringLiteral(".expected-error.txt"))) continue;

@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "engine/SharedReaderSuite.h"
-#include "ppt/PptBuilder.h"
+#include "support/PptBuilder.h"
 
 namespace tabulon::test {
 

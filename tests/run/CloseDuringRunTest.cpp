@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,10 +15,10 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/ChildProcess.h"
+#include "support/DeckBuilder.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -37,14 +36,13 @@ TEST(CloseDuringRun, DISABLED_Child) {
   test::FakeServices desktop;
   desktop.onOpen = [](const QString&) { std::printf("the workbook was opened\n"); };
   Form1 form(desktop);
-  ASSERT_TRUE(Form_Load(form));
-  form.show();
+  ASSERT_TRUE(test::ShowAsStarted(form));
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
     const QString path = decks.filePath(name);
     test::WriteZip(path, test::Pptx({test::TextBox({"text"})}));
     form.AddPath(path);
   }
-  form.findChild<QAbstractButton*>("Option6")->click();
+  test::Control<QAbstractButton>(form, "Option6")->click();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty()) {
@@ -52,32 +50,27 @@ TEST(CloseDuringRun, DISABLED_Child) {
       Dialogs::setScripted(true);
       Dialogs::queueAnswer(QStringLiteral("pptx"));
       Dialogs::queueAnswer(decks.path());
-      QTest::mouseClick(form.findChild<QPushButton*>("PushButton4"), Qt::LeftButton);
+      test::Click(form, "PushButton4");
       std::printf("closing with an exchange file, %s\n", form.isBusy() ? "busy" : "not busy");
       std::fflush(stdout);
       form.close();
     }
   });
   watch.start(0);
-  QTest::mouseClick(form.findChild<QPushButton*>("PushButton2"), Qt::LeftButton);
+  test::Click(form, "PushButton2");
   std::printf("the run went on after the window closed\n");
 }
 
 TEST(CloseDuringRun, EndsAtOnceAndLeavesNoExchangeFile) {
   QTemporaryDir temp;
   QTemporaryDir decks;
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  env.insert("TMPDIR", temp.path());
-  env.insert("DECKS_DIR", decks.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringRun.DISABLED_Child"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0);
+  const test::ChildRun child = test::RunDisabledTest(
+      "CloseDuringRun.DISABLED_Child",
+      {{kChildVariable, "1"}, {"TMPDIR", temp.path()}, {"DECKS_DIR", decks.path()}});
+  ASSERT_TRUE(child.finished);
+  const QString& out = child.out;
+  EXPECT_EQ(child.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode, 0);
   // The folder import left the default pointer: the run ends all the same.
   EXPECT_TRUE(out.contains("closing with an exchange file, not busy")) << out.toStdString();
   EXPECT_FALSE(out.contains("the run went on")) << out.toStdString();
@@ -100,8 +93,7 @@ TEST(CloseDuringDrop, DISABLED_Child) {
   }
   test::FakeServices desktop;
   Form1 form(desktop);
-  ASSERT_TRUE(Form_Load(form));
-  form.show();
+  ASSERT_TRUE(test::ShowAsStarted(form));
   QMimeData data;
   data.setUrls(urls);
   QWidget* list = form.listView()->viewport();
@@ -119,17 +111,12 @@ TEST(CloseDuringDrop, DISABLED_Child) {
 
 TEST(CloseDuringDrop, EndsAtOnce) {
   QTemporaryDir files;
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  env.insert("DECKS_DIR", files.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseDuringDrop.DISABLED_Child"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0);
+  const test::ChildRun child = test::RunDisabledTest(
+      "CloseDuringDrop.DISABLED_Child", {{kChildVariable, "1"}, {"DECKS_DIR", files.path()}});
+  ASSERT_TRUE(child.finished);
+  const QString& out = child.out;
+  EXPECT_EQ(child.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode, 0);
   EXPECT_TRUE(out.contains("closing with ")) << out.toStdString();
   EXPECT_FALSE(out.contains("closing with 600")) << out.toStdString();
   EXPECT_FALSE(out.contains("the drop went on")) << out.toStdString();

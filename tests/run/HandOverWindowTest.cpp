@@ -9,9 +9,10 @@
 #include <QTest>
 #include <memory>
 
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "startup/Startup.h"
+#include "support/DeckBuilder.h"
+#include "support/Files.h"
+#include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
@@ -28,19 +29,11 @@ class HandOverWindowTest : public QObject {
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
-    const QString path = Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    if (executable) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(test::WriteFile(Path(relative), text, executable));
   }
   // What the fake xdg-open was asked to open, in order.
   QStringList Opened() const {
-    QFile file(Path("opened"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(test::ReadAll(Path("opened"))).split(u'\n', Qt::SkipEmptyParts);
   }
   static QMessageBox* ShownMessage() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -57,14 +50,9 @@ class HandOverWindowTest : public QObject {
     // A desktop whose program for .xlsx is some spreadsheet program, reached
     // through xdg-open, which fails as it does when nothing can open the file;
     // it writes down what it was asked to open.
-    Write("bin/sheets", "#!/bin/sh\nexit 0\n", true);
+    QVERIFY(test::WriteSpreadsheetDesktop(dir_.path()));
     Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + Path("opened").toUtf8() + "\"\nexit 3\n",
           true);
-    Write("data/applications/sheets.desktop",
-          "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sheets %f\n");
-    Write("config/mimeapps.list",
-          "[Default Applications]\n"
-          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
     qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
     qputenv("XDG_CONFIG_DIRS", Path("none").toUtf8());
     qputenv("XDG_DATA_HOME", Path("data").toUtf8());
@@ -83,15 +71,12 @@ class HandOverWindowTest : public QObject {
 
   void aFailingOpenerIsToldWithTheSavedFile() {
     form_ = std::make_unique<Form1>(desktop_);
-    QVERIFY(Form_Load(*form_));
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(test::ShowAsStarted(*form_));
     const QString deck = Path("decks/deck.pptx");
     QDir().mkpath(Path("decks"));
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
     form_->AddPath(deck);
-    QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("PushButton2")),
-                      Qt::LeftButton);
+    test::Click(*form_, "PushButton2");
     // The run ends at once; the message follows when the opener has ended.
     QCOMPARE(form_->progressText(), QStringLiteral("Progress Bar"));
     QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);

@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include "engine/ExchangeFile.h"
-#include "engine/ZipFixture.h"
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/IsInstalled.h"
+#include "support/DeckBuilder.h"
 #include "support/FakeServices.h"
 #include "support/RecordingUi.h"
 #include "support/WorkbookReader.h"
@@ -79,10 +79,7 @@ class ImportRunTest : public ::testing::Test {
       for (const auto& box : boxes) tree += TextBox({box});
       trees.push_back(tree);
     }
-    const QString path = dir_.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    test::WriteZip(path, test::Pptx(trees));
-    return path;
+    return test::WriteDeck(dir_, name, test::Pptx(trees));
   }
 
   test::ReadWorkbook Result() {

@@ -12,11 +12,11 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "engine/ZipFixture.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/DeckBuilder.h"
 #include "support/TestPaths.h"
+#include "support/WindowDriver.h"
 #include "support/WorkbookReader.h"
 #include "window/Form1.h"
 
@@ -24,37 +24,16 @@ namespace tabulon {
 
 using Grid = std::vector<QStringList>;
 
-class WindowImportTest : public QObject {
+class WindowImportTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  test::FakeServices desktop_;
-  std::unique_ptr<Form1> form_;
   std::unique_ptr<QTemporaryDir> dir_;
 
-  Form1& Open() {
-    form_ = std::make_unique<Form1>(desktop_);
-    if (!Form_Load(*form_)) qFatal("the load step ended the program");
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get())) qFatal("the window was not shown");
-    return *form_;
-  }
-  template <typename T>
-  T* Control(const char* name) {
-    T* control = form_->findChild<T*>(QLatin1String(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
-  }
-  void Click(const char* name) {
-    QTest::mouseClick(Control<QAbstractButton>(name), Qt::LeftButton);
-  }
   QString Deck(const QString& name, const std::vector<std::string>& boxes) {
     std::string tree;
     for (const std::string& box : boxes) tree += test::TextBox({box});
-    const QString path = dir_->filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    test::WriteZip(path, test::Pptx({tree}));
-    return path;
+    return test::WriteDeck(*dir_, name, test::Pptx({tree}));
   }
   test::ReadWorkbook Result() {
     if (desktop_.opened.size() != 1)

@@ -16,13 +16,8 @@
 #include <optional>
 
 #include "engine/spreadsheet/HandOver.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-  *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
+#include "support/Files.h"
+#include "support/QtPrinters.h"
 
 namespace tabulon {
 namespace {
@@ -65,15 +60,7 @@ class HandOverTest : public ::testing::Test {
   QString Path(const QString& relative) const { return dir_->filePath(relative); }
 
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
-    const QString path = Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    if (executable) {
-      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(test::WriteFile(Path(relative), text, executable));
   }
   // A fake program on PATH: a shell script.
   void Program(const QString& name, const QByteArray& body) {

@@ -6,17 +6,12 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <ostream>
 #include <vector>
 
 #include "base/Failure.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "support/FakeServices.h"
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
+#include "support/QtPrinters.h"
 
 namespace tabulon::test {
 

@@ -14,7 +14,8 @@
 #include <cstdio>
 
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/ChildProcess.h"
+#include "support/WindowDriver.h"
 #include "window/Dialogs.h"
 #include "window/Form1.h"
 
@@ -31,10 +32,9 @@ int DescribeWindow(int argc, char** argv) {
   availabilityCheck = [](UserInterface&, Services&) { return true; };
   test::FakeServices desktop;
   Form1 form(desktop);
-  if (!Form_Load(form)) return 3;
-  form.AddPath(QStringLiteral("/home/ana/Talks/Quarterly review.pptx"));
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) return 4;
+  if (!test::ShowAsStarted(form, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {
+    return 3;
+  }
   QByteArray picture;
   const QImage image = form.grab().toImage();
   picture = QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
@@ -47,18 +47,12 @@ int DescribeWindow(int argc, char** argv) {
 }
 
 QString Describe(const QStringList& arguments) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), arguments);
-  if (!child.waitForFinished(60000)) return QStringLiteral("<no end>");
-  const QString out = QString::fromUtf8(child.readAllStandardOutput());
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-    return QStringLiteral("<failed %1>\n").arg(child.exitCode()) + out +
-           QString::fromUtf8(child.readAllStandardError());
+  const test::ChildRun child = test::RunThisProgram(arguments, {{kChildVariable, "1"}});
+  if (!child.finished) return QStringLiteral("<no end>");
+  if (child.exitStatus != QProcess::NormalExit || child.exitCode != 0) {
+    return QStringLiteral("<failed %1>\n").arg(child.exitCode) + child.out + child.err;
   }
-  return out;
+  return child.out;
 }
 
 TEST(Arguments, AreIgnoredAlsoByQt) {

@@ -26,8 +26,8 @@
 #include "base/Settings.h"
 #include "engine/ExchangeFile.h"
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
 #include "support/TestPaths.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -108,36 +108,14 @@ QPalette DarkPalette() {
   return dark;
 }
 
-QStringList Entries(const Form1& form) {
-  QStringList entries;
-  for (int i = 1; i <= form.count(); ++i) entries << form.entryText(i);
-  return entries;
-}
+using test::Entries;
 
 }  // namespace
 
-class Form1Test : public QObject {
+class Form1Test : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  test::FakeServices desktop_;
-  std::unique_ptr<Form1> form_;
-
-  // A window as the program starts it, shown, with the given entries.
-  Form1& Open(const QStringList& entries = {}) {
-    form_ = std::make_unique<Form1>(desktop_);
-    if (!Form_Load(*form_)) qFatal("the load step ended the program");
-    for (const QString& entry : entries) form_->AddPath(entry);
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get())) qFatal("the window was not shown");
-    return *form_;
-  }
-  template <typename T>
-  T* Control(const char* name) {
-    T* control = form_->findChild<T*>(QLatin1String(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
-  }
   QWidget* Viewport() { return form_->listView()->viewport(); }
   QPoint EntryCentre(int position) {
     auto* list = form_->listView();
@@ -145,9 +123,6 @@ class Form1Test : public QObject {
   }
   void Select(int position) {
     form_->listView()->setCurrentItem(form_->listView()->topLevelItem(position - 1));
-  }
-  void Click(const char* button) {
-    QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
   }
   // A mouse move over a control, with a button held or not.
   void MoveOver(QWidget* widget, QPoint position, Qt::MouseButtons held = Qt::NoButton) {

@@ -14,7 +14,8 @@
 #include "base/ErrorReport.h"
 #include "base/ProgramFolder.h"
 #include "startup/Startup.h"
-#include "support/FakeServices.h"
+#include "support/Files.h"
+#include "support/WindowDriver.h"
 #include "window/Form1.h"
 #include "window/PointerFile.h"
 
@@ -23,11 +24,7 @@ namespace tabulon {
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
+  if (!test::WriteFile(path, bytes)) qFatal("cannot write %s", qPrintable(path));
 }
 
 // The colour each control paints its background with.
@@ -179,8 +176,8 @@ class SkinTest : public QObject {
     }
     // Controls of the other kinds keep their colours.
     for (const char* name : {"PushButton1", "PushButton3", "ListView1", "Text1", "ProgressBar1"}) {
-      QWidget* control = form.findChild<QWidget*>(QLatin1String(name));
-      QWidget* unskinned = plain.findChild<QWidget*>(QLatin1String(name));
+      QWidget* control = test::Control<QWidget>(form, name);
+      QWidget* unskinned = test::Control<QWidget>(plain, name);
       QCOMPARE(Background(control), Background(unskinned));
       QCOMPARE(control->palette().color(QPalette::Window),
                unskinned->palette().color(QPalette::Window));

@@ -11,36 +11,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-// Shows texts in failure messages with their control characters spelled out.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"';
-  for (const QChar c : s) {
-    switch (c.unicode()) {
-      case '\r':
-        *os << "\\r";
-        break;
-      case '\n':
-        *os << "\\n";
-        break;
-      case '\t':
-        *os << "\\t";
-        break;
-      case '\v':
-        *os << "\\v";
-        break;
-      default:
-        *os << QString(c).toStdString();
-    }
-  }
-  *os << '"';
-}
+#include "support/Files.h"
+#include "support/QtPrinters.h"
 
 namespace tabulon::test {
 
@@ -169,9 +148,7 @@ inline QByteArray StreamedZip64(const std::vector<ZipEntry>& entries) {
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
+  ASSERT_TRUE(WriteFile(path, bytes)) << "cannot write " << path.toStdString();
 }
 
 // ---- PresentationML ----------------------------------------------------------
@@ -348,10 +325,12 @@ inline std::string OdpTextFrame(const std::vector<std::string>& paragraphs,
   return frame + "</draw:text-box></draw:frame>";
 }
 
-// Writes `entries` into a zip named `name` in `dir`; returns its path.
+// Writes `entries` into a zip named `name` in `dir`, making the folders the
+// name holds; returns its path.
 inline QString WriteDeck(const QTemporaryDir& dir, const QString& name,
                          const std::vector<ZipEntry>& entries) {
   const QString path = dir.filePath(name);
+  QDir().mkpath(QFileInfo(path).absolutePath());
   WriteZip(path, entries);
   return path;
 }

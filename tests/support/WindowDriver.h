@@ -1,0 +1,72 @@
+// The main window driven as a person drives it: opened as the program opens
+// it at its start, its controls found by name and clicked, its list read.
+#pragma once
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+#include "startup/Startup.h"
+#include "support/FakeServices.h"
+#include "window/Form1.h"
+
+namespace tabulon::test {
+
+// Runs the load step as the program does at its start, adds `entries` to the
+// list, shows the window and waits until it is on the screen. False when the
+// load step ended the program or the window never showed.
+inline bool ShowAsStarted(Form1& form, const QStringList& entries = {}) {
+  if (!Form_Load(form)) return false;
+  for (const QString& entry : entries) form.AddPath(entry);
+  form.show();
+  return QTest::qWaitForWindowExposed(&form);
+}
+
+// A new window on `services`, shown as the program starts it; ends the test
+// program when it cannot be.
+inline std::unique_ptr<Form1> OpenWindow(Services& services, const QStringList& entries = {}) {
+  auto form = std::make_unique<Form1>(services);
+  if (!ShowAsStarted(*form, entries)) qFatal("the load step ended the program or no window showed");
+  return form;
+}
+
+// The control of `window` named `name`; ends the test program when there is
+// none of that kind.
+template <typename T>
+T* Control(const QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(QLatin1String(name));
+  if (!control) qFatal("no control %s", name);
+  return control;
+}
+
+// A left click on the button named `name`.
+inline void Click(const QWidget& window, const char* name) {
+  QTest::mouseClick(Control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// The texts of the list's entries, first to last.
+inline QStringList Entries(const Form1& form) {
+  QStringList entries;
+  for (int i = 1; i <= form.count(); ++i) entries << form.entryText(i);
+  return entries;
+}
+
+// A test's one window on a fake desktop, opened anew by each test.
+class WindowDriver {
+ protected:
+  Form1& Open(const QStringList& entries = {}) {
+    form_ = OpenWindow(desktop_, entries);
+    return *form_;
+  }
+  template <typename T>
+  T* Control(const char* name) const {
+    return test::Control<T>(*form_, name);
+  }
+  void Click(const char* name) const { test::Click(*form_, name); }
+
+  FakeServices desktop_;
+  std::unique_ptr<Form1> form_;
+};
+
+}  // namespace tabulon::test
