@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/ReadError.h"
+#include "engine/presentation/ReadError.h"
 
 namespace tabulon::ppt {
 

@@ -3,10 +3,10 @@
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
-#include "engine/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
 #include "engine/presentation/Deck.h"
+#include "engine/presentation/ReadError.h"
 
 namespace tabulon {
 

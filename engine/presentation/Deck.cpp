@@ -7,8 +7,8 @@
 
 #include "base/Failure.h"
 #include "base/RegularFile.h"
-#include "engine/ReadError.h"
 #include "engine/presentation/Packages.h"
+#include "engine/presentation/ReadError.h"
 #include "engine/presentation/Zip.h"
 
 namespace tabulon {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/ReadError.h"
+#include "engine/presentation/ReadError.h"
 
 namespace tabulon::presentation {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ReadError.h"
 #include "engine/presentation/Deck.h"
+#include "engine/presentation/ReadError.h"
 #include "engine/presentation/Xml.h"
 #include "engine/presentation/Zip.h"
 

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "base/RegularFile.h"
-#include "engine/ReadError.h"
+#include "engine/presentation/ReadError.h"
 
 namespace tabulon::zip {
 

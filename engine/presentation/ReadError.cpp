@@ -1,4 +1,4 @@
-#include "engine/ReadError.h"
+#include "engine/presentation/ReadError.h"
 
 namespace tabulon {
 
