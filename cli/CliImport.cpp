@@ -720,10 +720,7 @@ int RunCommand(const ImportOptions& options) {
     return kExitFailure;
   }
 
-  // libzip turns every zip entry's date into local time. With TZ unset, the C
-  // library then checks /etc/localtime again on each call, under the lock that
-  // all reading threads share; naming that same file lets it load the zone once.
-  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+  LoadTimeZoneOnce();
   SetReadThreads(options.jobs);
   const int status = options.format == OutputFormat::Xlsx ? WriteWorkbook(files, options)
                                                           : WriteText(files, options);

@@ -58,6 +58,10 @@ int ReadThreads() {
   return g_readThreads;
 }
 
+void LoadTimeZoneOnce() {
+  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
 QString DeckText(const Deck& deck) {
   QString text;
   for (const Slide& slide : deck.slides) {

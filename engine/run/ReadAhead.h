@@ -23,6 +23,13 @@ int ProcessorsAvailable();
 void SetReadThreads(int threads);
 int ReadThreads();
 
+// Lets the reading threads share the local time zone without waiting on each
+// other: libzip turns every part's date into local time, and with TZ unset
+// the C library looks at /etc/localtime again at each call, under a lock all
+// threads share. Naming that same file loads the zone once. Call at start,
+// before any thread runs; a TZ already set is left as it is.
+void LoadTimeZoneOnce();
+
 // The text the object-model loop gives for a deck: the text of every shape
 // with a text frame, slide by slide, each followed by CR LF.
 QString DeckText(const Deck& deck);
