@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     progressText = args[2];
     args = args.mid(3);
   }
-  tabulon::availabilityCheck = [](tabulon::UserInterface&, tabulon::Services&) { return true; };
   tabulon::DesktopServices desktop;
   tabulon::Form1 form(desktop);
   if (!tabulon::Form_Load(form)) return 1;

@@ -19,8 +19,6 @@
 
 namespace tabulon {
 
-std::function<bool(UserInterface&, Services&)> availabilityCheck = CheckExcel;
-
 namespace {
 
 QIcon ProgramIcon() {
@@ -70,8 +68,7 @@ bool Form_Load(Form1& form) {
   procedure.Step(130, [&] { form.SetListColumnWidth(6500); });
   procedure.Step(132, [&] { form.setSeparatorText(GetSetting(setting::kText1)); });
   bool available = true;
-  procedure.Assign(134, available,
-                   [&] { return availabilityCheck(form.dialogs(), form.services()); });
+  procedure.Assign(134, available, [&] { return CheckExcel(form.dialogs(), form.services()); });
   return available;
 }
 

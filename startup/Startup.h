@@ -29,10 +29,6 @@ void SetAppTitle(Form1& form, const QString& productName);
 // without showing the window.
 bool Form_Load(Form1& form);
 
-// The availability check of the load step (CheckExcel unless a test
-// replaces it).
-extern std::function<bool(UserInterface&, Services&)> availabilityCheck;
-
 // The application object the program runs on. It is given the program's
 // name alone: none of the arguments reach Qt, so options such as -reverse,
 // -style, -stylesheet or -platform change nothing. The environment (the

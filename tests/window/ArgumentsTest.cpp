@@ -29,7 +29,6 @@ constexpr char kChildVariable[] = "TABULON_ARGUMENTS_CHILD";
 int DescribeWindow(int argc, char** argv) {
   const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
   Dialogs::setScripted(true);
-  availabilityCheck = [](UserInterface&, Services&) { return true; };
   test::FakeServices desktop;
   Form1 form(desktop);
   if (!test::ShowAsStarted(form, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {

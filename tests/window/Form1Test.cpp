@@ -135,7 +135,6 @@ class Form1Test : public QObject, private test::WindowDriver {
   void init() {
     QFile::remove(SettingsFile());
     Dialogs::setScripted(true);
-    availabilityCheck = [](UserInterface&, Services&) { return true; };
     SetProgramFolder({});
     desktop_ = test::FakeServices();
   }
@@ -589,13 +588,21 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void noSpreadsheetEndsBeforeTheWindowShows() {
-    int checks = 0;
-    availabilityCheck = [&](UserInterface&, Services&) {
-      ++checks;
-      return false;
-    };
-    QCOMPARE(RunProgram(*qApp), 0);
-    QCOMPARE(checks, 1);
+    // No results folder can be made where a file is in the way.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("cache"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+    const int status = RunProgram(*qApp);
+    qputenv("XDG_CACHE_HOME", cache);
+    QCOMPARE(status, 0);
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Dialogs::Kind::Message);
+    QVERIFY(shown[0].text.startsWith(QStringLiteral("Error 842001.")));
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
   }
 

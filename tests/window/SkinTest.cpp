@@ -38,10 +38,7 @@ class SkinTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    Dialogs::setScripted(true);
-    availabilityCheck = [](UserInterface&, Services&) { return true; };
-  }
+  void init() { Dialogs::setScripted(true); }
   void cleanup() { SetProgramFolder({}); }
 
   void appTitle_data() {
