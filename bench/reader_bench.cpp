@@ -2,8 +2,8 @@
 // inflating only the slide parts, and the same plus an expat pass that keeps
 // the text. The decks come from the project's deck writer, into the build
 // tree, never committed:
-//   build/bin/tabulon_make_deck --bench 300 build/bench-decks 20240115
-// The folder is TABULON_BENCH_DECKS, or bench-decks beside the bin folder.
+//   build/bin/tabulon_make_deck --bench 300 build/bench-corpus 20240115
+// The folder is TABULON_BENCH_DECKS, or bench-corpus beside the bin folder.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <sys/resource.h>
@@ -15,29 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDecks.h"
 #include "engine/SlideText.h"
 #include "engine/presentation/Deck.h"
 
 namespace {
 
-QString DeckDir() {
-  const QString dir = qEnvironmentVariable("TABULON_BENCH_DECKS");
-  if (!dir.isEmpty()) return dir;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-  return QString::fromStdString((exe.parent_path().parent_path() / "bench-decks").string());
-}
-
-const std::vector<QString>& Decks() {
-  static const std::vector<QString> paths = [] {
-    std::vector<QString> out;
-    const QDir dir(DeckDir());
-    for (const QString& name : dir.entryList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name)) {
-      out.push_back(dir.filePath(name));
-    }
-    return out;
-  }();
-  return paths;
-}
+using tabulon::bench::DeckDir;
+using tabulon::bench::Decks;
 
 qint64 DeckBytes() {
   qint64 bytes = 0;

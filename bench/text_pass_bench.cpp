@@ -18,29 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDecks.h"
 #include "engine/presentation/Deck.h"
 #include "engine/run/ReadAhead.h"
 
 namespace {
 
-QString DeckDir() {
-  const QString dir = qEnvironmentVariable("TABULON_BENCH_DECKS");
-  if (!dir.isEmpty()) return dir;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-  return QString::fromStdString((exe.parent_path().parent_path() / "bench-corpus").string());
-}
-
-const std::vector<QString>& Decks() {
-  static const std::vector<QString> paths = [] {
-    std::vector<QString> out;
-    const QDir dir(DeckDir());
-    for (const QString& name : dir.entryList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name)) {
-      out.push_back(dir.filePath(name));
-    }
-    return out;
-  }();
-  return paths;
-}
+using tabulon::bench::DeckDir;
+using tabulon::bench::Decks;
 
 double CpuSeconds() {
   timespec t{};
