@@ -21,7 +21,6 @@
 
 namespace {
 
-using tabulon::bench::DeckDir;
 using tabulon::bench::Decks;
 
 qint64 DeckBytes() {

@@ -24,7 +24,6 @@
 
 namespace {
 
-using tabulon::bench::DeckDir;
 using tabulon::bench::Decks;
 
 double CpuSeconds() {
