@@ -52,6 +52,8 @@ ReadError ProblemOf(zip_error_t* error) {
 ReadError InPart(ReadError error, const QString& part) {
   if (error.problem == ReadProblem::DamagedOrCutShort) {
     error.detail += QStringLiteral("; part %1").arg(part);
+  } else if (error.problem == ReadProblem::Unsupported) {
+    error.detail += QStringLiteral(" in part %1").arg(part);
   } else if (!error.detail.isEmpty()) {
     error.detail += QStringLiteral(" (part %1)").arg(part);
   }
