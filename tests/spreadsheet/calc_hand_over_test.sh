@@ -29,7 +29,7 @@ ours() {
     fi
   done
 }
-cleanup() {
+cleanup_office() {
   local pids
   pids=$(ours)
   if [ -n "$pids" ]; then
@@ -41,6 +41,9 @@ cleanup() {
     done
     [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
   fi
+}
+cleanup() {
+  cleanup_office
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,39 +60,59 @@ cat >"$XDG_CONFIG_HOME/mimeapps.list" <<'EOF'
 [Default Applications]
 application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=libreoffice-calc.desktop;
 EOF
-# A first start of Calc without its tip of the day over the window.
-profile="$XDG_CONFIG_HOME/libreoffice/4/user"
-mkdir -p "$profile"
-cat >"$profile/registrymodifications.xcu" <<'EOF'
+# A first start of Calc without its tip of the day over the window, on a
+# profile of its own (made anew for each attempt below: an office ended by
+# force leaves a document to recover in its profile).
+fresh_profile() {
+  local profile="$XDG_CONFIG_HOME/libreoffice/4/user"
+  rm -rf "$XDG_CONFIG_HOME/libreoffice"
+  mkdir -p "$profile"
+  cat >"$profile/registrymodifications.xcu" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
 </oor:items>
 EOF
+}
 
 deck="$bin/Samples/Quarterly Review.pptx"
 [ -f "$deck" ] || fail "the sample deck is missing: $deck"
 
-"$bin/tabulon-import" --open "$deck" >"$work/out" 2>"$work/err"
-status=$?
-cat "$work/out" "$work/err"
-[ "$status" -eq 0 ] || fail "tabulon-import --open ended with status $status"
-workbook=$(sed -n 's/^Workbook: //p' "$work/out")
-[ "$workbook" = "$XDG_CACHE_HOME/Tabulon/results/Book1.xlsx" ] || fail "workbook named '$workbook'"
-
+# The office is another program: now and then its first start on a fresh
+# profile never shows a window (seen on the CI machine, with no window at all
+# on the display after five minutes). Such a start is ended and the hand-over
+# tried again from the beginning, up to three times; what the office was
+# doing is printed each time.
 title=""
-# A first start of the office on a busy machine may take minutes.
-for _ in $(seq 600); do
-  window=$(xdotool search --name '^Untitled' 2>/dev/null | head -n 1)
-  if [ -n "$window" ]; then
-    title=$(xdotool getwindowname "$window")
-    break
-  fi
-  sleep 0.5
+for attempt in 1 2 3; do
+  fresh_profile
+  "$bin/tabulon-import" --open "$deck" >"$work/out" 2>"$work/err"
+  status=$?
+  cat "$work/out" "$work/err"
+  [ "$status" -eq 0 ] || fail "tabulon-import --open ended with status $status"
+  workbook=$(sed -n 's/^Workbook: //p' "$work/out")
+  [ "$workbook" = "$XDG_CACHE_HOME/Tabulon/results/Book1.xlsx" ] || fail "workbook named '$workbook'"
+  # A first start of the office on a busy machine may take a minute or two.
+  for _ in $(seq 240); do
+    window=$(xdotool search --name '^Untitled' 2>/dev/null | head -n 1)
+    if [ -n "$window" ]; then
+      title=$(xdotool getwindowname "$window")
+      break
+    fi
+    sleep 0.5
+  done
+  [ -n "$title" ] && break
+  echo "attempt $attempt: no window whose title begins 'Untitled' came up; windows:" >&2
+  xdotool search --name . getwindowname %@ >&2 2>/dev/null
+  echo "the office's processes:" >&2
+  for pid in $(ours); do
+    echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+  done
+  cleanup_office
+  rm -f "$workbook"
 done
-[ -n "$title" ] || fail "no window whose title begins 'Untitled' came up; windows:
-$(xdotool search --name . getwindowname %@ 2>/dev/null)"
+[ -n "$title" ] || fail "no window whose title begins 'Untitled' came up in three attempts"
 echo "Calc window: $title"
 case "$title" in
   "Untitled "*"LibreOffice Calc") ;;
