@@ -50,8 +50,7 @@ class ManifestHandler : public xml::Handler {
 
 class ContentHandler : public xml::Handler {
  public:
-  ContentHandler(const zip::Archive& archive, TextSink& sink, Deck& deck)
-      : archive_(archive), sink_(sink), deck_(deck) {
+  ContentHandler(TextSink& sink, Deck& deck) : sink_(sink), deck_(deck) {
     stack_.push_back(Mode::Root);
   }
 
@@ -285,7 +284,6 @@ class ContentHandler : public xml::Handler {
     shapes = std::move(sorted);
   }
 
-  const zip::Archive& archive_;
   TextSink& sink_;
   Deck& deck_;
   std::vector<Mode> stack_;
@@ -308,8 +306,8 @@ Deck ReadOdpPackage(zip::Archive& archive) {
     if (manifest.contentEncrypted) ThrowReadError(ReadProblem::PasswordProtected);
   }
   Deck deck;
-  TextSink sink(archive);
-  ContentHandler content(archive, sink, deck);
+  TextSink sink;
+  ContentHandler content(sink, deck);
   ParsePart(archive, parser, "content.xml", content);
   if (!content.sawContent) {
     ThrowReadError(ReadProblem::Damaged,

@@ -425,7 +425,7 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
   if (presentation.slideIds.empty()) return deck;
   const RelationshipsHandler slideRels = ReadRelationships(archive, parser, mainPart, true);
   const std::string mainKey = zip::LowerAscii(mainPart);
-  TextSink sink(archive);
+  TextSink sink;
   deck.slides.reserve(presentation.slideIds.size());
   for (std::size_t i = 0; i < presentation.slideIds.size(); ++i) {
     const QString which = QStringLiteral("slide %1").arg(i + 1);

@@ -33,7 +33,6 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
 // deck within its limits of shapes and text.
 class TextSink {
  public:
-  explicit TextSink(const zip::Archive& archive) : archive_(archive) {}
   void append(std::string_view s) {
     text_.append(s);
     if ((total_ += s.size()) > kMaxTextBytes) overflow();
@@ -51,7 +50,6 @@ class TextSink {
 
  private:
   [[noreturn]] void overflow() const;
-  const zip::Archive& archive_;
   std::string text_;
   std::size_t total_ = 0;
   std::size_t shapes_ = 0;
