@@ -6,62 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/presentation/Xml.h"
+#include "support/XmlEventLog.h"
 
 namespace {
 
-using tabulon::xml::Attributes;
-using tabulon::xml::Name;
-using tabulon::xml::Parser;
-
-class Recorder : public tabulon::xml::Handler {
- public:
-  explicit Recorder(Parser& parser) : parser_(parser) {}
-  std::string log;
-
-  void startElement(const Name& name, const Attributes& a) override {
-    flush();
-    log += "<" + std::to_string(static_cast<int>(name.ns)) + ":" + std::string(name.local);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      log += " " + std::to_string(static_cast<int>(a[i].name.ns)) + ":" +
-             std::string(a[i].name.local) + "=[" + a[i].value + "]";
-    }
-    for (const char* prefix : {"", "a", "p"}) {
-      log += " {" + std::string(parser_.uriForPrefix(prefix)) + "}";
-    }
-    log += ">";
-  }
-  void endElement() override {
-    flush();
-    log += "</>";
-  }
-  void characters(std::string_view text) override { text_.append(text); }
-  void flush() {
-    if (!text_.empty()) log += "[" + text_ + "]";
-    text_.clear();
-  }
-
- private:
-  Parser& parser_;
-  std::string text_;
-};
-
-struct Outcome {
-  bool ok;
-  bool scanned;
-  std::string log;
-  std::string problem;
-};
-
-Outcome Parse(std::string document, bool scanner) {
-  Parser parser;
-  parser.setScannerEnabled(scanner);
-  Recorder recorder(parser);
-  tabulon::xml::ParseError error;
-  const bool ok = parser.parseWhole(document.data(), document.size(), recorder, error);
-  recorder.flush();
-  return {ok, parser.lastParseScanned(), recorder.log, error.problem};
-}
+using tabulon::test::ReadXml;
 
 std::string Nested(int depth) {
   std::string s;
@@ -138,8 +87,8 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome fast = Parse(c.document, true);
-    const Outcome slow = Parse(c.document, false);
+    const auto fast = ReadXml(c.document, true);
+    const auto slow = ReadXml(c.document, false);
     EXPECT_EQ(fast.scanned, c.scanned);
     EXPECT_FALSE(slow.scanned);
     EXPECT_EQ(fast.ok, slow.ok);
@@ -150,8 +99,8 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
 
 // The problems that keep hostile parts out are expat's own words.
 TEST(XmlScanner, RefusalsKeepTheirProblem) {
-  EXPECT_EQ(Parse(Nested(257), true).problem, "elements are nested too deeply");
-  EXPECT_EQ(Parse("<!DOCTYPE a><a/>", true).problem,
+  EXPECT_EQ(ReadXml(Nested(257), true).problem, "elements are nested too deeply");
+  EXPECT_EQ(ReadXml("<!DOCTYPE a><a/>", true).problem,
             "it declares a document type (DTD), which is not allowed here");
 }
 
