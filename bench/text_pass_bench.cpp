@@ -7,18 +7,17 @@
 // The folder is TABULON_BENCH_DECKS, or bench-corpus beside the bin folder.
 // The counter x_inflate is the text pass's CPU time over the floor's.
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchDecks.h"
+#include "bench/tools/InflateSlides.h"
 #include "engine/presentation/Deck.h"
 #include "engine/run/ReadAhead.h"
 
@@ -32,33 +31,12 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool IsSlidePart(const char* name) {
-  const std::size_t n = std::strlen(name);
-  return std::strncmp(name, "ppt/slides/slide", 16) == 0 && n > 4 &&
-         std::strcmp(name + n - 4, ".xml") == 0;
-}
-
 // Inflates every slide part of every deck; returns the bytes inflated.
 std::size_t InflateAll() {
   static std::vector<char> buffer;
   std::size_t total = 0;
   for (const QString& path : Decks()) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (archive == nullptr) continue;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      zip_stat_t st;
-      if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-      if (!IsSlidePart(st.name)) continue;
-      if (buffer.size() < st.size) buffer.resize(st.size);
-      zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-      if (file == nullptr) continue;
-      const zip_int64_t got = zip_fread(file, buffer.data(), st.size);
-      zip_fclose(file);
-      if (got > 0) total += static_cast<std::size_t>(got);
-    }
-    zip_discard(archive);
+    total += tabulon::bench::InflateSlideParts(QFile::encodeName(path).constData(), buffer);
   }
   return total;
 }
