@@ -435,6 +435,16 @@ class Scanner {
     return true;
   }
 
+  // A character or entity reference, p_ at '&': stepped over; false when it
+  // is not one the scanner takes on.
+  bool reference() {
+    std::uint32_t v = 0;
+    const char* next = ReadReference(p_, end_, v);
+    if (next == nullptr) return false;
+    p_ = const_cast<char*>(next);
+    return true;
+  }
+
   // A quoted attribute value, p_ at the quote.
   bool value(TagAttribute& a) {
     const char quote = *p_++;
@@ -457,14 +467,10 @@ class Scanner {
           decode = true;
           ++p_;
           continue;
-        case kAmp: {
-          std::uint32_t v = 0;
-          const char* next = ReadReference(p_, end_, v);
-          if (next == nullptr) return false;
-          p_ = const_cast<char*>(next);
+        case kAmp:
+          if (!reference()) return false;
           decode = true;
           continue;
-        }
         case kHigh:
           if (!character()) return false;
           continue;
@@ -664,14 +670,10 @@ class Scanner {
             if (end_ - p_ >= 3 && p_[1] == ']' && p_[2] == '>') return false;
             ++p_;
             continue;
-          case kAmp: {
-            std::uint32_t v = 0;
-            const char* next = ReadReference(p_, end_, v);
-            if (next == nullptr) return false;
-            p_ = const_cast<char*>(next);
+          case kAmp:
+            if (!reference()) return false;
             decode = true;
             continue;
-          }
           case kHigh:
             if (!character()) return false;
             continue;
