@@ -1,14 +1,38 @@
-// The inflate-only floor, shared by the inflate_floor tool and the text pass
-// benchmark: the slide parts of a .pptx inflated with libzip, each part whole
-// into one reused buffer, and nothing done with the bytes.
+// What the floors of the benchmarks share: the decks named on a command line,
+// and the inflate-only floor (the slide parts of a .pptx inflated with
+// libzip, each part whole into one reused buffer, nothing done with the
+// bytes), used by the inflate_floor tool and the text pass benchmark.
 #pragma once
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tabulon::bench {
+
+// The decks the arguments name, in order: a file as given, a folder as its
+// .pptx files sorted by name.
+inline std::vector<std::string> DecksGiven(int argc, char** argv) {
+  std::vector<std::string> decks;
+  for (int a = 1; a < argc; ++a) {
+    const std::filesystem::path arg(argv[a]);
+    if (!std::filesystem::is_directory(arg)) {
+      decks.push_back(arg.string());
+      continue;
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(arg)) {
+      if (entry.path().extension() == ".pptx") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    decks.insert(decks.end(), files.begin(), files.end());
+  }
+  return decks;
+}
 
 inline bool IsSlidePart(const char* name) {
   const std::size_t n = std::strlen(name);

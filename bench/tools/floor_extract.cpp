@@ -5,12 +5,12 @@
 #include <expat.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/tools/InflateSlides.h"
 
 namespace {
 
@@ -72,18 +72,6 @@ void Extract(const std::string& path, std::vector<char>& buffer) {
 
 int main(int argc, char** argv) {
   std::vector<char> buffer;
-  for (int a = 1; a < argc; ++a) {
-    const std::filesystem::path arg(argv[a]);
-    if (std::filesystem::is_directory(arg)) {
-      std::vector<std::string> files;
-      for (const auto& entry : std::filesystem::directory_iterator(arg)) {
-        if (entry.path().extension() == ".pptx") files.push_back(entry.path().string());
-      }
-      std::sort(files.begin(), files.end());
-      for (const auto& file : files) Extract(file, buffer);
-    } else {
-      Extract(arg.string(), buffer);
-    }
-  }
+  for (const std::string& deck : tabulon::bench::DecksGiven(argc, argv)) Extract(deck, buffer);
   return 0;
 }
