@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   "${PACKAGE_PACKAGES[@]}"
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time
+  # bench/run-whole.sh alternates its rounds and takes the ratios in Python
+  python3
   # checking the manual pages
   groff-base
   # fuzzing, sanitizers, one style
