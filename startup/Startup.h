@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
-
-#include "base/Services.h"
-#include "base/UserInterface.h"
 
 class QApplication;
 
