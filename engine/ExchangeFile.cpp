@@ -46,6 +46,10 @@ void RemoveFile(const QString& path) {
 }  // namespace
 
 ExchangeFile ExchangeFile::Write(const QString& text) {
+  return WriteUtf8(text.toUtf8());
+}
+
+ExchangeFile ExchangeFile::WriteUtf8(QByteArray utf8) {
   // mkstemp creates the file exclusively, with a unique name, readable and
   // writable by the owner only. The process id in the name lets a later start
   // tell the files of a program that no longer runs.
@@ -63,10 +67,9 @@ ExchangeFile ExchangeFile::Write(const QString& text) {
   ExchangeFile exchange(QFile::decodeName(pattern));
   Register(exchange.path_);
   held.reset();
-  QByteArray bytes = text.toUtf8();
-  bytes.append("\r\n", 2);
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
+  utf8.append("\r\n", 2);
+  const char* p = utf8.constData();
+  qsizetype left = utf8.size();
   int error = 0;
   while (left > 0) {
     const ssize_t wrote = ::write(fd, p, static_cast<size_t>(std::min<qsizetype>(left, 1 << 30)));

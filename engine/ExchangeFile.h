@@ -17,6 +17,9 @@ class ExchangeFile {
  public:
   // Creates and writes the file. Throws Failure naming the file on error.
   static ExchangeFile Write(const QString& text);
+  // The same for text already in UTF-8, which a run builds piece by piece
+  // without holding the whole text twice.
+  static ExchangeFile WriteUtf8(QByteArray utf8);
 
   ExchangeFile(ExchangeFile&& other) noexcept;
   ExchangeFile& operator=(ExchangeFile&& other) noexcept;

@@ -128,11 +128,11 @@ QString MarkAndFit(Procedure& proc, int line, const QString& path, const QString
   return fitted;
 }
 
-// Writes the exchange file; a failure names what was being passed on.
-void WriteExchange(std::optional<ExchangeFile>& exchange, const QString& text,
-                   const QString& what) {
+// Writes the exchange file from the text's UTF-8 bytes; a failure names what
+// was being passed on.
+void WriteExchange(std::optional<ExchangeFile>& exchange, QByteArray utf8, const QString& what) {
   try {
-    exchange.emplace(ExchangeFile::Write(text));
+    exchange.emplace(ExchangeFile::WriteUtf8(std::move(utf8)));
   } catch (const Failure& failure) {
     throw Failure(QStringLiteral("The text of %1 could not be passed on to the spreadsheet: %2")
                       .arg(what, failure.description()));
@@ -191,19 +191,26 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
     QString text = TakeText(proc, 120, ahead, i, path, outcome);
     proc.Step(122, [&] { texts.emplace_back(path, std::move(text)); });
   }
-  // One reading of the options marks every file's text alike.
-  QString runText;
+  // One reading of the options marks every file's text alike. The run text is
+  // kept as the UTF-8 the exchange file holds, each file's text let go once
+  // it is in: a large run never holds its text three times over. Every
+  // file's text is empty or ends with a line end, so putting the files
+  // together byte by byte gives the bytes of the whole text.
+  QByteArray runText;
   SeparatorOptions options;
   proc.Assign(128, options, [&] { return host.separatorOptions(); });
+  qsizetype units = 0;
+  for (const auto& entry : texts) units += entry.second.size();
+  runText.reserve(units);
   std::uint64_t row = 0;
   for (auto& [path, text] : texts) {
-    runText += MarkAndFit(proc, 128, path, text, options, row);
-    text.clear();
+    runText += MarkAndFit(proc, 128, path, text, options, row).toUtf8();
+    text = QString();
   }
 
   std::optional<ExchangeFile> exchange;
   proc.Step(146, [&] {
-    WriteExchange(exchange, runText,
+    WriteExchange(exchange, std::move(runText),
                   texts.size() == 1 ? texts.front().first : QStringLiteral("the files"));
   });
 
@@ -253,7 +260,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     });
 
     std::optional<ExchangeFile> exchange;
-    proc.Step(204, [&] { WriteExchange(exchange, runText, path); });
+    proc.Step(204, [&] { WriteExchange(exchange, runText.toUtf8(), path); });
 
     App reading;
     const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 210);
