@@ -103,8 +103,11 @@ TEST_F(ImportRunTest, EmptyListSaysSoAndChangesNothing) {
 
 TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
   FakeHost host;
-  host.files << Deck("one.pptx", {{"Sales", "North"}, {}}) << Deck("two.pptx", {{"a,b"}})
-             << Deck("three.pptx", {{"Smith, John"}});
+  // Text beyond ASCII at the ends of the files: the run text is put together
+  // file by file.
+  host.files << Deck("one.pptx", {{"Sales", "North"}, {}})
+             << Deck("two.pptx", {{"a,b", "\xC3\x96lpreis \xF0\x9F\x98\x80"}})
+             << Deck("three.pptx", {{"Smith, John", "\xE6\x97\xA5\xE6\x9C\xAC,\xE8\xAA\x9E"}});
   host.separator.option3 = true;
   const ImportOutcome outcome = ImportFiles(host);
   EXPECT_TRUE(outcome.started);
@@ -115,7 +118,12 @@ TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
   const auto workbook = Result();
   ASSERT_EQ(workbook.sheets.size(), 1u);
   const std::vector<QStringList> expected = {
-      {"Sales", ""}, {"North", ""}, {"a", "b"}, {"Smith", " John"}};
+      {"Sales", ""},
+      {"North", ""},
+      {"a", "b"},
+      {QString::fromUtf8("\xC3\x96lpreis \xF0\x9F\x98\x80"), ""},
+      {"Smith", " John"},
+      {QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"), QString::fromUtf8("\xE8\xAA\x9E")}};
   EXPECT_EQ(workbook.sheets[0].grid(), expected);
 
   // Progress: each file as the run comes to it, then the end.
