@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "DeckModel.h"
+#include "BenchDecks.h"
+#include "DeckWriter.h"
 
 namespace deck {
 namespace {

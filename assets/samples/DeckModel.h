@@ -52,10 +52,4 @@ inline Shape MakeShape(Shape::Kind kind, std::vector<Paragraph> paragraphs = {},
   return shape;
 }
 
-void WritePptx(const std::vector<Slide>& slides, const std::string& path);
-
-// Writes `count` benchmark decks deck-001.pptx ... into `folder`; the same
-// seed gives the same files.
-void WriteBenchDecks(int count, const std::string& folder, unsigned long seed);
-
 }  // namespace deck
