@@ -135,7 +135,7 @@ class DeckMaker {
         return std::to_string(random_.between(1, 99)) + "." +
                std::to_string(random_.between(0, 9)) + "%";
       case 2:
-        return "$" + std::to_string(random_.between(1, 999)) + "." +
+        return std::string("$").append(std::to_string(random_.between(1, 999))) + "." +
                pad(random_.between(0, 99), 2) + "M";
       case 3:
         return "€" + std::to_string(random_.between(1, 9)) + "." + pad(random_.between(0, 999), 3) +
@@ -143,10 +143,10 @@ class DeckMaker {
       case 4:
         return "2024-" + pad(random_.between(1, 12), 2) + "-" + pad(random_.between(1, 28), 2);
       case 5:
-        return "Q" + std::to_string(random_.between(1, 4)) + " FY" +
+        return std::string("Q").append(std::to_string(random_.between(1, 4))) + " FY" +
                std::to_string(random_.between(22, 26));
       default:
-        return "#" + std::to_string(random_.between(100, 9999));
+        return std::string("#").append(std::to_string(random_.between(100, 9999)));
     }
   }
 
@@ -203,9 +203,11 @@ class DeckMaker {
     }
     if (random_.chance(0.08)) {
       if (p.bold.empty()) {
-        p.text += "\v" + sentence();
+        p.text += '\v';
+        p.text += sentence();
       } else {
-        p.bold += "\v" + sentence();
+        p.bold += '\v';
+        p.bold += sentence();
       }
     }
     return p;

@@ -81,7 +81,10 @@ TEST_F(HostileInputTest, TextThatDoesNotFitIsCutWithOneReportAndNeverReplacedByA
 
 TEST_F(HostileInputTest, ALinePastTheLastColumnIsCutThere) {
   std::string wide;
-  for (int c = 0; c < 16390; ++c) wide += (c ? "," : "") + std::to_string(c);
+  for (int c = 0; c < 16390; ++c) {
+    if (c > 0) wide += ',';
+    wide += std::to_string(c);
+  }
   const QString deck = Deck("wide.pptx", {wide, "next"});
   const QString out = Out("wide.xlsx");
   const Result result = Import({"--split", "comma", "-o", out, deck});
@@ -146,7 +149,7 @@ TEST_F(HostileInputTest, NamedPipesFailAtOnceAndFolderWalksSkipThem) {
 TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) {
   // Many short rows: the exchange file stays small, the sheet does not.
   std::vector<std::string> rows;
-  for (int i = 0; i < 20000; ++i) rows.push_back("r" + std::to_string(i));
+  for (int i = 0; i < 20000; ++i) rows.push_back(std::string("r").append(std::to_string(i)));
   const QString deck = Deck("rows.pptx", rows);
   const QString out = Out("full.xlsx");
   Result result = Import({"-o", out, deck}, 400 * 1024);

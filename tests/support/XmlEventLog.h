@@ -19,15 +19,27 @@ class XmlEventLog : public xml::Handler {
 
   void startElement(const xml::Name& name, const xml::Attributes& a) override {
     flush();
-    log += "<" + std::to_string(static_cast<int>(name.ns)) + ":" + std::string(name.local);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // "literal" + std::string temporaries.
+    log += '<';
+    log += std::to_string(static_cast<int>(name.ns));
+    log += ':';
+    log += name.local;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      log += " " + std::to_string(static_cast<int>(a[i].name.ns)) + ":" +
-             std::string(a[i].name.local) + "=[" + a[i].value + "]";
+      log += ' ';
+      log += std::to_string(static_cast<int>(a[i].name.ns));
+      log += ':';
+      log += a[i].name.local;
+      log += "=[";
+      log += a[i].value;
+      log += ']';
     }
     for (const char* prefix : {"", "a", "p", "xml"}) {
-      log += " {" + std::string(parser_.uriForPrefix(prefix)) + "}";
+      log += " {";
+      log += parser_.uriForPrefix(prefix);
+      log += '}';
     }
-    log += ">";
+    log += '>';
   }
   void endElement() override {
     flush();
