@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build tree and checks it as a distribution
-# would: control fields, the files it installs, the AppStream metadata and
-# lintian's verdict.
-#   package_test.sh SOURCE_DIR BUILD_DIR
+# Builds the Debian package exactly as scripts/package.sh builds it for a user
+# (a Release tree), and checks it as a distribution would: control fields, the
+# files it installs, the AppStream metadata and lintian's verdict.
+#   package_test.sh SOURCE_DIR PACKAGE_BUILD_DIR
 set -euo pipefail
 source=$1
 build=$2
@@ -14,7 +14,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-TABULON_DIST_DIR="$out" bash "$source/scripts/package.sh" "$build" >/dev/null
+TABULON_PACKAGE_BUILD="$build" TABULON_DIST_DIR="$out" bash "$source/scripts/package.sh" >/dev/null
+grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
+  { echo "FAIL: the packaged tree is not a Release build" >&2; exit 1; }
 debs=("$out"/tabulon_*.deb)
 [ "${#debs[@]}" -eq 1 ] || { echo "FAIL: expected one package, found: ${debs[*]}" >&2; exit 1; }
 deb=${debs[0]}
