@@ -135,7 +135,7 @@ TEST(ExchangeFile, LiveFilesCanBeRemovedAtOnce) {
 
 TEST(ExchangeFile, UnwritableFolderFailsNamingIt) {
   // A folder the unprivileged user can reach but not write into.
-  QTemporaryDir dir(QStringLiteral("/tmp/tabulon-unwritable-XXXXXX"));
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/unwritable-XXXXXX"));
   ASSERT_TRUE(dir.isValid());
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                         QFileDevice::ReadOther | QFileDevice::ExeOther);

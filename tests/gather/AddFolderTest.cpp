@@ -242,8 +242,8 @@ TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
 
 TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
   // A tree the unprivileged user can reach: the test's own temporary folder
-  // is private to this user.
-  TempTree tree(QStringLiteral("/tmp"));
+  // lets other users pass through.
+  TempTree tree;
   chmod(tree.root().toUtf8().constData(), 0755);
   for (const char* name : {"a.ppt", "closed/x.ppt", "closed/sub/y.ppt", "nolist/z.ppt",
                            "nosearch/w.ppt", "nosearch/in/v.ppt", "open/b.ppt", "open/c/d.ppt"}) {
