@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +37,24 @@ Result Import(const QStringList& arguments, rlim_t fileSizeLimit = 0) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   };
   return test::RunImportCommand(command);
+}
+
+// Stops a child and waits until the kernel has stopped it: true once it
+// stands still, false when it has ended.
+bool StopChild(pid_t pid) {
+  ::kill(pid, SIGSTOP);
+  const QString statPath = QStringLiteral("/proc/%1/stat").arg(pid);
+  for (;;) {
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');  // the name may hold spaces
+    if (end < 0 || end + 2 >= line.size()) return false;
+    const char state = line[end + 2];
+    if (state == 'T') return true;
+    if (state == 'Z' || state == 'X') return false;
+    QThread::yieldCurrentThread();
+  }
 }
 
 QStringList Leftovers(const QString& folder) {
@@ -231,15 +248,24 @@ TEST_F(HostileInputTest, ASignalRemovesTheRunsFilesAndEndsWith128PlusTheSignal) 
     QProcess process;
     process.start(test::BinDir() + "/tabulon-import", {"-o", Out("big.xlsx"), deck});
     ASSERT_TRUE(process.waitForStarted());
-    // Wait until the run has files of its own on disk, then interrupt it.
-    QElapsedTimer clock;
-    clock.start();
-    while (Leftovers(QDir::tempPath()).isEmpty() && clock.elapsed() < 60000 &&
-           process.state() == QProcess::Running) {
-      QThread::msleep(2);
+    // Interrupt the run while it has files of its own on disk (the exchange
+    // file, then the workbook being written). The run is stopped while its
+    // folders are looked at, so the signal lands while the files are there
+    // however busy the machine is.
+    const auto pid = static_cast<pid_t>(process.processId());
+    auto hasFiles = [&] {
+      return !Leftovers(QDir::tempPath()).isEmpty() || !Leftovers(dir_.path()).isEmpty();
+    };
+    bool interrupted = false;
+    while (!interrupted && StopChild(pid)) {
+      if (hasFiles()) {
+        ::kill(pid, signalNumber);
+        interrupted = true;
+      }
+      ::kill(pid, SIGCONT);
+      if (!interrupted) QThread::msleep(2);
     }
-    ASSERT_FALSE(Leftovers(QDir::tempPath()).isEmpty()) << "the run ended too soon";
-    ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    ASSERT_TRUE(interrupted) << "the run ended before it wrote a file";
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 128 + signalNumber);
