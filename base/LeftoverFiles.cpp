@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,11 +27,29 @@ struct Slot {
 };
 std::array<Slot, kSlots> g_partialFiles;
 
-extern "C" void RemoveAndEnd(int signalNumber) {
+// A signal may be delivered to any thread of the program, not only to the one
+// that is between creating a file and recording it; so the hold is counted
+// for the whole program. A signal that arrives during a hold is noted in
+// g_ending and carried out by the hold's end. Both sides write before they
+// read (sequentially consistent atomics), so at least one of them sees the
+// other: either the handler finds no hold and ends the program while no file
+// is half recorded, or the hold sees the signal and ends it itself.
+std::atomic<int> g_holds{0};
+std::atomic<int> g_ending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+[[noreturn]] void RemoveRecordedAndEnd(int signalNumber) {
   for (Slot& slot : g_partialFiles) {
     if (slot.state.load() == 2) ::unlink(slot.path);
   }
   ::_exit(128 + signalNumber);
+}
+
+extern "C" void RemoveAndEnd(int signalNumber) {
+  int expected = 0;
+  g_ending.compare_exchange_strong(expected, signalNumber);
+  if (g_holds.load() > 0) return;  // the hold's end removes the files
+  RemoveRecordedAndEnd(g_ending.load());
 }
 
 // The process id in a name PREFIX + PID + "-...", or 0.
@@ -72,17 +89,19 @@ void ForgetPartialFile(int ticket) {
   if (ticket >= 0 && ticket < kSlots) g_partialFiles[ticket].state.store(0);
 }
 
-static_assert(sizeof(sigset_t) <= sizeof(unsigned long long[16]));
-
 SignalsHeld::SignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signalNumber);
-  ::pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+  g_holds.fetch_add(1);
+  if (const int signalNumber = g_ending.load()) {
+    // A signal came before this hold began; nothing of the hold exists yet.
+    g_holds.fetch_sub(1);
+    RemoveRecordedAndEnd(signalNumber);
+  }
 }
 
 SignalsHeld::~SignalsHeld() {
-  ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
+  if (g_holds.fetch_sub(1) == 1) {
+    if (const int signalNumber = g_ending.load()) RemoveRecordedAndEnd(signalNumber);
+  }
 }
 
 void RemovePartialFilesOnSignals() {

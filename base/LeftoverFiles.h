@@ -17,17 +17,16 @@ inline constexpr char kPartialWorkbookPrefix[] = ".tabulon-workbook-";
 int RememberPartialFile(const QString& path);
 void ForgetPartialFile(int ticket);
 
-// While it lives, SIGINT, SIGTERM and SIGHUP wait: a file created and then
-// recorded under it is never left between the two by an interruption.
+// While one lives, on any thread, SIGINT, SIGTERM and SIGHUP wait: a file
+// created and then recorded under it is never left between the two by an
+// interruption. A signal that arrived meanwhile ends the program when the last
+// hold ends.
 class SignalsHeld {
  public:
   SignalsHeld();
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  unsigned long long saved_[16];  // the previous signal mask
 };
 
 // From now on SIGINT, SIGTERM and SIGHUP remove every recorded file and end

@@ -254,7 +254,11 @@ TEST_F(HostileInputTest, ASignalRemovesTheRunsFilesAndEndsWith128PlusTheSignal) 
     // however busy the machine is.
     const auto pid = static_cast<pid_t>(process.processId());
     auto hasFiles = [&] {
-      return !Leftovers(QDir::tempPath()).isEmpty() || !Leftovers(dir_.path()).isEmpty();
+      const QStringList mine = {QStringLiteral("tabulon-exchange-%1-*").arg(pid),
+                                QStringLiteral(".tabulon-workbook-%1-*").arg(pid)};
+      const auto filter = QDir::Files | QDir::Hidden;
+      return !QDir(QDir::tempPath()).entryList(mine, filter).isEmpty() ||
+             !QDir(dir_.path()).entryList(mine, filter).isEmpty();
     };
     bool interrupted = false;
     while (!interrupted && StopChild(pid)) {
