@@ -479,9 +479,9 @@ std::optional<Found> FindKey(QByteArrayView data, const IniLayout& layout, const
 // Every key of the file with its value, every section read.
 std::map<QString, IniValue> AllValues(QByteArrayView data, const IniLayout& layout) {
   std::map<QString, IniValue> values;
-  for (const auto& [section, blocks] : layout.sections) {
-    ForEachKeyLine(data, blocks, [&](const IniLine& line) {
-      values[KeyOfLine(data, section, line)] =
+  for (const auto& section : layout.sections) {
+    ForEachKeyLine(data, section.second, [&](const IniLine& line) {
+      values[KeyOfLine(data, section.first, line)] =
           UnescapedValue(data.sliced(line.equals + 1, line.end - line.equals - 1));
     });
   }
