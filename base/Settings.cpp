@@ -476,13 +476,13 @@ std::optional<Found> FindKey(QByteArrayView data, const IniLayout& layout, const
   return Found{UnescapedValue(data.sliced(begin, last->end - begin)), begin, last->end};
 }
 
-// Every key of the file with its value, every section read.
-std::map<QString, IniValue> AllValues(QByteArrayView data, const IniLayout& layout) {
-  std::map<QString, IniValue> values;
+// Every key of the file with the bytes of its value, every section read.
+std::map<QString, QByteArray> AllRawValues(QByteArrayView data, const IniLayout& layout) {
+  std::map<QString, QByteArray> values;
   for (const auto& section : layout.sections) {
     ForEachKeyLine(data, section.second, [&](const IniLine& line) {
       values[KeyOfLine(data, section.first, line)] =
-          UnescapedValue(data.sliced(line.equals + 1, line.end - line.equals - 1));
+          data.sliced(line.equals + 1, line.end - line.equals - 1).toByteArray();
     });
   }
   return values;
@@ -600,7 +600,8 @@ enum class Change { Unchanged, Changed, Hidden, Impossible };
 // The file with the key set to `value`, every other byte kept: the value of
 // the line that gives the key its value is replaced; a missing key gets a line
 // at the end of its section, or a new section. Each way is checked by reading
-// the result back: the key reads as written and every other key as before.
+// the result back: the key reads as written, and every other key is there
+// with the same bytes as before.
 Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& value,
                     QByteArray& result) {
   const IniLayout layout = ScanLayout(data);
@@ -620,14 +621,14 @@ Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& v
   }
 
   const QString expected = TextOf(UnescapedValue(stored));
-  std::map<QString, IniValue> before = AllValues(data, layout);
+  std::map<QString, QByteArray> before = AllRawValues(data, layout);
   before.erase(key);
   auto readsRight = [&](const QByteArray& bytes) {
     const IniLayout after = ScanLayout(bytes);
     if (after.unclosedAt >= 0) return false;
     const std::optional<Found> back = FindKey(bytes, after, key);
     if (!back || TextOf(back->value) != expected) return false;
-    std::map<QString, IniValue> others = AllValues(bytes, after);
+    std::map<QString, QByteArray> others = AllRawValues(bytes, after);
     others.erase(key);
     return others == before;
   };
