@@ -560,7 +560,9 @@ QByteArray EscapedValue(const QString& value) {
         out += static_cast<char>(c);
         break;
       default:
-        if (c <= 0x1F) {
+        // A byte-order mark where readers start decoding a run of text would
+        // be dropped by them: it is written as an escape, which they keep.
+        if (c <= 0x1F || c == 0xFEFF) {
           out += "\\x" + QByteArray::number(c, 16);
           escapeNextIfDigit = true;
         } else {

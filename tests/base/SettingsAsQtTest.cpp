@@ -313,6 +313,15 @@ TEST_F(SettingsAsQtTest, ValuesAreWrittenAsQtWritesThem) {
     EXPECT_EQ(ReadRaw(), byQt);
     EXPECT_EQ(GetSetting(setting::kText1), value);
   }
+  // Except a byte-order mark, which QSettings writes as it is and then drops
+  // where it starts decoding a run of text: it is written as an escape.
+  for (const QString& value :
+       {QString::fromUtf8("\xef\xbb\xbf;"), QString::fromUtf8("\x01\xef\xbb\xbf"
+                                                              "a")}) {
+    SaveSetting(setting::kText1, value);
+    EXPECT_EQ(GetSetting(setting::kText1), value);
+    EXPECT_EQ(QtValue(ReadRaw(), "Tabulon/Text1"), value);
+  }
 }
 
 // One program writes through QSettings, the other through the store, 200
