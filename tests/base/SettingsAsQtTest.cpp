@@ -153,6 +153,9 @@ std::vector<Case> Cases() {
        "[Tabulon]\nExtension=\\x41\\102\\t\\q\\\"\\?x\nLastFolder=a  \\x\nSnapshot=\\x\xc3\xa9\n"},
       {"UTF-8 split by a quote", "[Tabulon]\nExtension=\"a\xc3\"\xa9\nSnapshot=\xc3\n"},
       {"latin1 byte in the own value", "[Tabulon]\nExtension=caf\xe9\n"},
+      {"byte-order mark in a value",
+       "[Tabulon]\nExtension=\xef\xbb\xbf"
+       "doc\nLastFolder=\\t\xef\xbb\xbf/d\n"},
       {"byte-order mark", "\xef\xbb\xbf[Tabulon]\nExtension=doc\n"},
       {"byte-order mark before general keys", "\xef\xbb\xbftop=1\n[Tabulon]\nExtension=doc\n"},
       {"escaped names", "[%54abulon]\n%45xtension=doc\n[ Tabulon ]\nLast%46older=/x\n"},
