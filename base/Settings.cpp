@@ -175,7 +175,6 @@ struct IniValue {
   QString text;
   QStringList list;
   bool isList = false;
-  bool operator==(const IniValue&) const = default;
 };
 
 char16_t SimpleEscape(char c) {
