@@ -2,15 +2,24 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArrayView>
+#include <QDataStream>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+#include <QVariant>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,175 +31,688 @@ namespace tabulon {
 
 namespace {
 
-// A settings file larger than this is not one this program wrote.
-constexpr qint64 kMaxSettingsBytes = 1 << 20;
+using namespace Qt::StringLiterals;
+
+// A settings file larger than this is not read: no program of the maker
+// writes one anywhere near it, and the whole file is held in memory.
+constexpr qint64 kMaxSettingsBytes = qint64(64) << 20;
+
+// How long a write waits for another program that is writing the file.
+constexpr int kLockWaitMs = 10000;
 
 QString Native(const QString& path) {
   return QDir::toNativeSeparators(path);
 }
 
-// --- The text of a value, as the file holds it --------------------------------
-// The file is an INI file in the form Qt's settings classes read and write, so
-// that values written by earlier versions read back unchanged.
+// --- The file as Qt's settings classes read it --------------------------------
+// The file is shared by every program of the maker, and the others (and the
+// earlier versions of this one) read and write it through Qt's QSettings in
+// INI format. Each rule below is how that class reads a file, so that every
+// value reads here as it reads there; the tests hold both side by side.
 
-bool IsHexDigit(QChar c) {
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The bytes that can end a line or change how the rest of it is read.
+bool IsLineSpecial(char c) {
+  return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+bool IsAsciiHexDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-QString EscapedValue(const QString& text) {
-  // A leading "@" marks a typed value in this format; a plain one is doubled.
-  const QString value = text.startsWith(u'@') ? u'@' + text : text;
-  QString out;
-  bool needsQuotes = false;
-  bool escapeNextIfDigit = false;
-  for (const QChar qc : value) {
-    const char16_t ch = qc.unicode();
-    if (ch == u';' || ch == u',' || ch == u'=') needsQuotes = true;
-    if (escapeNextIfDigit && IsHexDigit(qc)) {
-      out += QStringLiteral("\\x") + QString::number(ch, 16);
-      continue;
-    }
-    escapeNextIfDigit = false;
-    switch (ch) {
-      case u'\0':
-        out += QStringLiteral("\\0");
-        escapeNextIfDigit = true;
+// One logical line: blanks and whole-line comments before it are skipped; a
+// quoted part or a backslash carries it over a line end; a ";" outside quotes
+// ends it (the rest of the physical line is a comment).
+struct IniLine {
+  qsizetype begin = 0;
+  qsizetype end = 0;      // a line end, a ";" or the end of the data
+  qsizetype equals = -1;  // the first "=" outside quotes, or -1
+};
+
+// Reads the line that starts at `pos` and moves `pos` to its end. False at the
+// end of the data.
+bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line) {
+  const qsizetype size = data.size();
+  qsizetype begin = pos;
+  while (begin < size && IsBlank(data[begin])) ++begin;
+  line.equals = -1;
+  bool quoted = false;
+  bool ended = false;
+  qsizetype i = begin;
+  while (i < size && !ended) {
+    const char c = data[i++];
+    if (!IsLineSpecial(c)) continue;
+    switch (c) {
+      case '=':
+        if (!quoted && line.equals < 0) line.equals = i - 1;
         break;
-      case u'\a':
-        out += QStringLiteral("\\a");
+      case '\n':
+      case '\r':
+        if (i == begin + 1) {
+          ++begin;
+        } else if (!quoted) {
+          --i;
+          ended = true;
+        }
         break;
-      case u'\b':
-        out += QStringLiteral("\\b");
+      case '\\':
+        // The next byte is taken as it is; a line end after the backslash
+        // continues the line, and CR LF or LF CR count as one line end.
+        if (i < size) {
+          const char escaped = data[i++];
+          if (i < size) {
+            const char after = data[i];
+            if ((escaped == '\n' && after == '\r') || (escaped == '\r' && after == '\n')) ++i;
+          }
+        }
         break;
-      case u'\f':
-        out += QStringLiteral("\\f");
+      case '"':
+        quoted = !quoted;
         break;
-      case u'\n':
-        out += QStringLiteral("\\n");
-        break;
-      case u'\r':
-        out += QStringLiteral("\\r");
-        break;
-      case u'\t':
-        out += QStringLiteral("\\t");
-        break;
-      case u'\v':
-        out += QStringLiteral("\\v");
-        break;
-      case u'"':
-      case u'\\':
-        out += u'\\';
-        out += qc;
-        break;
-      default:
-        if (ch <= 0x1F) {
-          out += QStringLiteral("\\x") + QString::number(ch, 16);
-          escapeNextIfDigit = true;
-        } else {
-          out += qc;
+      default:  // ';'
+        if (i == begin + 1) {
+          while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+          while (i < size && IsBlank(data[i])) ++i;
+          begin = i;
+        } else if (!quoted) {
+          --i;
+          ended = true;
         }
     }
   }
-  // Spaces at either end would be trimmed on reading: quotes keep them.
-  if (needsQuotes || (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace()))) {
-    out = u'"' + out + u'"';
+  pos = i;
+  line.begin = begin;
+  line.end = i;
+  return i > begin;
+}
+
+// A key or section name as stored: "\" stands for "/", "%XX" and "%UXXXX"
+// for characters; the bytes are UTF-8.
+QString UnescapedKey(QByteArrayView bytes) {
+  const QString text = QString::fromUtf8(bytes);
+  const qsizetype size = text.size();
+  QString out;
+  out.reserve(size);
+  qsizetype i = 0;
+  while (i < size) {
+    const QChar c = text[i];
+    if (c == u'\\') {
+      out += u'/';
+      ++i;
+      continue;
+    }
+    if (c != u'%' || i == size - 1) {
+      out += c;
+      ++i;
+      continue;
+    }
+    qsizetype first = i + 1;
+    qsizetype digits = 2;
+    if (text[first] == u'U') {
+      ++first;
+      digits = 4;
+    }
+    bool ok = false;
+    const ushort code =
+        first + digits > size ? 0 : QStringView(text).sliced(first, digits).toUShort(&ok, 16);
+    if (!ok) {
+      out += u'%';
+      ++i;
+      continue;
+    }
+    out += QChar(code);
+    i = first + digits;
   }
   return out;
 }
 
-// The text of a stored value; a list (commas outside quotes) reads joined.
-QString UnescapedValue(const QString& raw) {
-  QString text = raw.trimmed();
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'"') continue;  // quotes only delimit
-    if (c == u'\\' && i + 1 < text.size()) {
-      const QChar e = text[++i];
-      switch (e.unicode()) {
-        case u'a':
-          out += u'\a';
-          break;
-        case u'b':
-          out += u'\b';
-          break;
-        case u'f':
-          out += u'\f';
-          break;
-        case u'n':
-          out += u'\n';
-          break;
-        case u'r':
-          out += u'\r';
-          break;
-        case u't':
-          out += u'\t';
-          break;
-        case u'v':
-          out += u'\v';
-          break;
-        case u'x': {
-          char16_t v = 0;
-          while (i + 1 < text.size() && IsHexDigit(text[i + 1])) {
-            v = static_cast<char16_t>(v * 16 + QString(text[++i]).toUInt(nullptr, 16));
-          }
-          out += QChar(v);
-          break;
+// The text after "=": quotes, escapes, and a list where commas stand outside
+// quotes. Unquoted spaces and tabs at either end are dropped; nothing else is.
+struct IniValue {
+  QString text;
+  QStringList list;
+  bool isList = false;
+};
+
+char16_t SimpleEscape(char c) {
+  switch (c) {
+    case 'a':
+      return u'\a';
+    case 'b':
+      return u'\b';
+    case 'f':
+      return u'\f';
+    case 'n':
+      return u'\n';
+    case 'r':
+      return u'\r';
+    case 't':
+      return u'\t';
+    case 'v':
+      return u'\v';
+    case '"':
+    case '?':
+    case '\'':
+    case '\\':
+      return static_cast<char16_t>(c);
+    default:
+      return 0;
+  }
+}
+
+IniValue UnescapedValue(QByteArrayView bytes) {
+  IniValue value;
+  QString& out = value.text;
+  // One decoder for the whole value: a character split by an escape, a quote
+  // or a comma is still put together, as the file's other readers do.
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const qsizetype size = bytes.size();
+  qsizetype i = 0;
+  bool inQuotes = false;
+  bool quoted = false;  // this item had a quoted part
+  auto skipBlanks = [&] {
+    while (i < size && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+  };
+  auto chopBlanks = [&](qsizetype limit) {
+    qsizetype n = out.size();
+    while (n > limit && (out[n - 1] == u' ' || out[n - 1] == u'\t')) --n;
+    out.truncate(n);
+  };
+  skipBlanks();
+  qsizetype chopLimit = 0;  // blanks before this position are kept
+  bool cut = false;         // the value ended inside an escape: nothing is dropped
+  while (!cut) {
+    if (i >= size) {
+      if (!quoted) chopBlanks(chopLimit);
+      break;
+    }
+    const char c = bytes[i];
+    if (c == '\\') {
+      if (++i >= size) break;
+      const char e = bytes[i++];
+      if (const char16_t simple = SimpleEscape(e)) {
+        out += QChar(simple);
+      } else if (e == 'x' || (e >= '0' && e <= '7')) {
+        const bool hex = e == 'x';
+        char16_t code = hex ? 0 : static_cast<char16_t>(e - '0');
+        if (hex && (i >= size || !IsAsciiHexDigit(static_cast<unsigned char>(bytes[i])))) {
+          if (i >= size) cut = true;  // "\x" at the very end
+          chopLimit = out.size();
+          continue;
         }
-        case u'0':
-        case u'1':
-        case u'2':
-        case u'3':
-        case u'4':
-        case u'5':
-        case u'6':
-        case u'7': {
-          char16_t v = static_cast<char16_t>(e.unicode() - u'0');
-          while (i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'7') {
-            v = static_cast<char16_t>(v * 8 + (text[++i].unicode() - u'0'));
+        for (;;) {
+          if (i >= size) {
+            out += QChar(code);
+            cut = true;
+            break;
           }
-          out += QChar(v);
-          break;
+          char d = bytes[i];
+          if (hex && d >= 'a') d = static_cast<char>(d - ('a' - 'A'));
+          const bool digit =
+              hex ? ((d >= '0' && d <= '9') || (d >= 'A' && d <= 'F')) : (d >= '0' && d <= '7');
+          if (!digit) {
+            out += QChar(code);
+            break;
+          }
+          const int v = d <= '9' ? d - '0' : d - 'A' + 10;
+          code = static_cast<char16_t>((code << (hex ? 4 : 3)) + v);
+          ++i;
         }
-        default:
-          out += e;
+      } else if (e == '\n' || e == '\r') {
+        if (i < size && (bytes[i] == '\n' || bytes[i] == '\r') && bytes[i] != e) ++i;
+      }  // any other escaped byte is dropped
+      chopLimit = out.size();
+      continue;
+    }
+    if (c == '"') {
+      ++i;
+      quoted = true;
+      inQuotes = !inQuotes;
+      if (!inQuotes) {
+        skipBlanks();
+        chopLimit = out.size();
       }
       continue;
     }
-    out += c;
+    if (c == ',' && !inQuotes) {
+      if (!quoted) chopBlanks(chopLimit);
+      if (!value.isList) {
+        value.isList = true;
+        value.list.clear();
+      }
+      value.list.append(out);
+      out.clear();
+      quoted = false;
+      ++i;
+      skipBlanks();
+      chopLimit = 0;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < size && bytes[j] != '\\' && bytes[j] != '"' && bytes[j] != ',') ++j;
+    out += decoder.decode(bytes.sliced(i, j - i));
+    i = j;
   }
-  if (out.startsWith(QStringLiteral("@@"))) out.remove(0, 1);
+  if (value.isList) value.list.append(out);
+  return value;
+}
+
+// "@Rect(1 2 3 4)" and the like: the words between the parentheses.
+QStringList SplitArguments(const QString& text, qsizetype open) {
+  QStringList words;
+  QString word;
+  for (qsizetype i = open + 1; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u')') {
+      words.append(word);
+    } else if (c == u' ') {
+      words.append(word);
+      word.clear();
+    } else {
+      word.append(c);
+    }
+  }
+  return words;
+}
+
+// A stored text with the "@" forms of typed values read as those types.
+QVariant TypedValue(const QString& text) {
+  if (text.startsWith(u'@')) {
+    if (text.endsWith(u')')) {
+      if (text.startsWith("@ByteArray("_L1)) {
+        return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+      }
+      if (text.startsWith("@String("_L1)) {
+        return QVariant(QStringView(text).sliced(8).chopped(1).toString());
+      }
+      if (text.startsWith("@Variant("_L1) || text.startsWith("@DateTime("_L1)) {
+        const bool dateTime = text[1] == u'D';
+        QByteArray data = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
+        QDataStream stream(&data, QIODevice::ReadOnly);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+        QVariant result;
+        stream >> result;
+        return result;
+      }
+      if (text.startsWith("@Rect("_L1)) {
+        const QStringList a = SplitArguments(text, 5);
+        if (a.size() == 4) return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+      } else if (text.startsWith("@Size("_L1)) {
+        const QStringList a = SplitArguments(text, 5);
+        if (a.size() == 2) return QSize(a[0].toInt(), a[1].toInt());
+      } else if (text.startsWith("@Point("_L1)) {
+        const QStringList a = SplitArguments(text, 6);
+        if (a.size() == 2) return QPoint(a[0].toInt(), a[1].toInt());
+      } else if (text == "@Invalid()"_L1) {
+        return QVariant();
+      }
+    }
+    if (text.startsWith("@@"_L1)) return QVariant(text.sliced(1));
+  }
+  return QVariant(text);
+}
+
+// What a reader of the file takes the value for, as text.
+QString TextOf(const IniValue& value) {
+  if (!value.isList) return TypedValue(value.text).toString();
+  QStringList items = value.list;
+  for (QString& item : items) {
+    if (!item.startsWith(u'@')) continue;
+    if (item.size() < 2 || item[1] != u'@') {
+      QVariantList typed;
+      for (const QString& each : value.list) typed.append(TypedValue(each));
+      return QVariant(typed).toString();
+    }
+    item.remove(0, 1);
+  }
+  return QVariant(items).toString();
+}
+
+// "a//b/" is "a/b": the form a key is looked up in.
+QString NormalizedKey(const QString& key) {
+  return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// Where each section's lines lie. A section may appear more than once; its
+// parts are read in file order. Sections are named "" (the general one, before
+// any section line or under [General]) or "name/".
+struct Block {
+  qsizetype begin;
+  qsizetype end;
+};
+struct IniLayout {
+  std::map<QString, std::vector<Block>> sections;
+  qsizetype start = 0;        // after a UTF-8 byte-order mark
+  qsizetype unclosedAt = -1;  // the first section line without "]", or -1
+};
+
+IniLayout ScanLayout(QByteArrayView data) {
+  IniLayout layout;
+  if (data.startsWith("\xEF\xBB\xBF")) layout.start = 3;
+  QString current;
+  qsizetype currentStart = 0;  // the general part keeps the byte-order mark
+  qsizetype pos = layout.start;
+  IniLine line;
+  while (NextLine(data, pos, line)) {
+    if (data[line.begin] != '[') continue;
+    layout.sections[current].push_back({currentStart, line.begin});
+    const QByteArrayView text = data.sliced(line.begin, line.end - line.begin);
+    qsizetype close = text.indexOf(']');
+    if (close < 0) {
+      if (layout.unclosedAt < 0) layout.unclosedAt = line.begin;
+      close = text.size();
+    }
+    const QByteArrayView name = text.first(close).sliced(1).trimmed();
+    if (name.compare("general", Qt::CaseInsensitive) == 0) {
+      current.clear();
+    } else {
+      current = name.compare("%general", Qt::CaseInsensitive) == 0
+                    ? QString::fromLatin1(name.sliced(1))
+                    : UnescapedKey(name);
+      current += u'/';
+    }
+    currentStart = pos;
+  }
+  layout.sections[current].push_back({currentStart, data.size()});
+  return layout;
+}
+
+// Calls `each(line)` for every key line of the section, in file order.
+template <typename Each>
+void ForEachKeyLine(QByteArrayView data, const std::vector<Block>& blocks, Each each) {
+  for (const Block& block : blocks) {
+    const QByteArrayView part = data.first(block.end);
+    qsizetype pos = block.begin;
+    IniLine line;
+    while (NextLine(part, pos, line)) {
+      if (line.equals >= 0) each(line);
+    }
+  }
+}
+
+QString KeyOfLine(QByteArrayView data, const QString& section, const IniLine& line) {
+  return section + UnescapedKey(data.sliced(line.begin, line.equals - line.begin).trimmed());
+}
+
+// The section a reader consults for `key`: the last section name in sorted
+// order that is not after the key, and only when the key starts with it; for
+// a key without a section, the general one. A section sorted between the
+// key's own section and the key ("[Tabulon\A]" before "Tabulon/Extension")
+// hides the key's own section from every reader.
+const std::pair<const QString, std::vector<Block>>* ConsultedSection(const IniLayout& layout,
+                                                                     const QString& key) {
+  if (!key.contains(u'/')) {
+    const auto general = layout.sections.begin();
+    return general != layout.sections.end() && general->first.isEmpty() ? &*general : nullptr;
+  }
+  auto it = layout.sections.upper_bound(key);
+  if (it == layout.sections.begin()) return nullptr;
+  --it;
+  if (it->first.isEmpty() || !key.startsWith(it->first)) return nullptr;
+  return &*it;
+}
+
+// The line that gives the key its value (the last one wins), with the bytes of
+// the value.
+struct Found {
+  IniValue value;
+  qsizetype valueBegin;
+  qsizetype valueEnd;
+};
+
+std::optional<Found> FindKey(QByteArrayView data, const IniLayout& layout, const QString& key) {
+  const auto* section = ConsultedSection(layout, key);
+  if (!section) return std::nullopt;
+  std::optional<IniLine> last;
+  ForEachKeyLine(data, section->second, [&](const IniLine& line) {
+    if (KeyOfLine(data, section->first, line) == key) last = line;
+  });
+  if (!last) return std::nullopt;
+  const qsizetype begin = last->equals + 1;
+  return Found{UnescapedValue(data.sliced(begin, last->end - begin)), begin, last->end};
+}
+
+// Every key of the file with the bytes of its value, every section read.
+std::map<QString, QByteArray> AllRawValues(QByteArrayView data, const IniLayout& layout) {
+  std::map<QString, QByteArray> values;
+  for (const auto& section : layout.sections) {
+    ForEachKeyLine(data, section.second, [&](const IniLine& line) {
+      values[KeyOfLine(data, section.first, line)] =
+          data.sliced(line.equals + 1, line.end - line.equals - 1).toByteArray();
+    });
+  }
+  return values;
+}
+
+// --- Writing as Qt's settings classes write ------------------------------------
+
+QByteArray EscapedKey(const QString& key) {
+  QByteArray out;
+  for (const QChar qc : key) {
+    const char16_t c = qc.unicode();
+    if (c == u'/') {
+      out += '\\';
+    } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'-' || c == u'.') {
+      out += static_cast<char>(c);
+    } else if (c <= 0xFF) {
+      out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    } else {
+      out += "%U" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
+    }
+  }
   return out;
 }
 
-// --- The file as lines --------------------------------------------------------
+QByteArray EscapedValue(const QString& value) {
+  // A text with NUL is stored in the typed form; a plain leading "@" doubled.
+  QString text = value;
+  if (text.contains(QChar(u'\0'))) {
+    text = "@String("_L1 + text + u')';
+  } else if (text.startsWith(u'@')) {
+    text.prepend(u'@');
+  }
+  QStringEncoder toUtf8(QStringEncoder::Utf8);
+  QByteArray out;
+  bool needsQuotes = false;
+  bool escapeNextIfDigit = false;  // "\0" and "\xNN" would swallow a digit after them
+  for (const QChar qc : text) {
+    const char16_t c = qc.unicode();
+    if (c == u';' || c == u',' || c == u'=') needsQuotes = true;
+    if (escapeNextIfDigit && IsAsciiHexDigit(c)) {
+      out += "\\x" + QByteArray::number(c, 16);
+      continue;
+    }
+    escapeNextIfDigit = false;
+    switch (c) {
+      case u'\0':
+        out += "\\0";
+        escapeNextIfDigit = true;
+        break;
+      case u'\a':
+        out += "\\a";
+        break;
+      case u'\b':
+        out += "\\b";
+        break;
+      case u'\f':
+        out += "\\f";
+        break;
+      case u'\n':
+        out += "\\n";
+        break;
+      case u'\r':
+        out += "\\r";
+        break;
+      case u'\t':
+        out += "\\t";
+        break;
+      case u'\v':
+        out += "\\v";
+        break;
+      case u'"':
+      case u'\\':
+        out += '\\';
+        out += static_cast<char>(c);
+        break;
+      default:
+        // A byte-order mark where readers start decoding a run of text would
+        // be dropped by them: it is written as an escape, which they keep.
+        if (c <= 0x1F || c == 0xFEFF) {
+          out += "\\x" + QByteArray::number(c, 16);
+          escapeNextIfDigit = true;
+        } else {
+          out += toUtf8.encode(QStringView(&qc, 1));
+        }
+    }
+  }
+  if (needsQuotes || (!out.isEmpty() && (out.front() == ' ' || out.back() == ' '))) {
+    out = '"' + out + '"';
+  }
+  return out;
+}
 
-struct Line {
-  QString text;     // as in the file, without its line end
-  QString section;  // the section it belongs to
-  QString key;      // for key lines: the key; empty otherwise
-};
+// The line end the file already uses; LF for a file that has none.
+QByteArray LineEndOf(QByteArrayView data) {
+  for (qsizetype i = 0; i < data.size(); ++i) {
+    if (data[i] == '\n') return "\n";
+    if (data[i] == '\r') return i + 1 < data.size() && data[i + 1] == '\n' ? "\r\n" : "\r";
+  }
+  return "\n";
+}
 
-struct Store {
-  std::vector<Line> lines;
-  bool endsWithLineEnd = true;
-};
+// The section line a fresh section gets, as Qt's settings classes write it.
+QByteArray SectionLine(const QString& section) {
+  const QByteArray name = EscapedKey(section);
+  if (name.isEmpty()) return "[General]";
+  if (name.compare("general", Qt::CaseInsensitive) == 0) return "[%General]";
+  return '[' + name + ']';
+}
+
+bool EndsWithLineEnd(QByteArrayView data) {
+  return data.endsWith('\n') || data.endsWith('\r');
+}
+
+enum class Change { Unchanged, Changed, Hidden, Impossible };
+
+// The file with the key set to `value`, every other byte kept: the value of
+// the line that gives the key its value is replaced; a missing key gets a line
+// at the end of its section, or a new section. Each way is checked by reading
+// the result back: the key reads as written, and every other key is there
+// with the same bytes as before.
+Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& value,
+                    QByteArray& result) {
+  const IniLayout layout = ScanLayout(data);
+  const QByteArray stored = EscapedValue(value);
+  const qsizetype slash = key.indexOf(u'/');
+  const QString sectionKey = slash < 0 ? QString() : key.left(slash + 1);
+  const QByteArray keyLine = EscapedKey(key.mid(sectionKey.size())) + '=' + stored;
+  const QByteArray eol = LineEndOf(data);
+
+  const std::optional<Found> found = FindKey(data, layout, key);
+  if (found && TextOf(found->value) == value) return Change::Unchanged;
+  if (!sectionKey.isEmpty()) {
+    // A section sorted between the key's own section and the key hides it.
+    auto after = layout.sections.upper_bound(key);
+    --after;  // the general section sorts first and is always there
+    if (after->first > sectionKey) return Change::Hidden;
+  }
+
+  const QString expected = TextOf(UnescapedValue(stored));
+  std::map<QString, QByteArray> before = AllRawValues(data, layout);
+  before.erase(key);
+  auto readsRight = [&](const QByteArray& bytes) {
+    const IniLayout after = ScanLayout(bytes);
+    if (after.unclosedAt >= 0) return false;
+    const std::optional<Found> back = FindKey(bytes, after, key);
+    if (!back || TextOf(back->value) != expected) return false;
+    std::map<QString, QByteArray> others = AllRawValues(bytes, after);
+    others.erase(key);
+    return others == before;
+  };
+
+  std::vector<QByteArray> candidates;
+  if (found) {
+    // Blanks around the old value stay, and so does a comment after it.
+    qsizetype begin = found->valueBegin;
+    qsizetype end = found->valueEnd;
+    while (begin < end && (data[begin] == ' ' || data[begin] == '\t')) ++begin;
+    while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\t')) --end;
+    candidates.push_back(data.left(begin) + stored + data.mid(end));
+  }
+  const auto own = layout.sections.find(sectionKey);
+  if (!found && own != layout.sections.end()) {
+    // After the last line of the section's last part, and after a comment on
+    // that line.
+    const Block& last = own->second.back();
+    qsizetype at = last.begin;
+    const QByteArrayView part = QByteArrayView(data).first(last.end);
+    qsizetype pos = last.begin;
+    IniLine line;
+    while (NextLine(part, pos, line)) at = line.end;
+    if (at < data.size() && data[at] == ';') {
+      while (at < data.size() && data[at] != '\n' && data[at] != '\r') ++at;
+    }
+    candidates.push_back(data.left(at) + eol + keyLine + data.mid(at));
+  }
+  if (!found) {
+    // A new section at the end of the file, after a blank line.
+    QByteArray appended = data;
+    if (!appended.isEmpty()) {
+      if (!EndsWithLineEnd(appended)) appended += eol;
+      appended += eol;
+    }
+    candidates.push_back(appended + SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) +
+                         eol + keyLine + eol);
+    // A new section at the start, for a file whose end would swallow it.
+    QByteArray first =
+        SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) + eol + keyLine + eol;
+    const Block& general = layout.sections.begin()->second.front();
+    if (!QByteArrayView(data)
+             .sliced(layout.start, general.end - layout.start)
+             .trimmed()
+             .isEmpty()) {
+      first += "[General]" + eol;
+    }
+    candidates.push_back(data.left(layout.start) + first + data.mid(layout.start));
+  }
+  for (QByteArray& candidate : candidates) {
+    if (readsRight(candidate)) {
+      result = std::move(candidate);
+      return Change::Changed;
+    }
+  }
+  return Change::Impossible;
+}
+
+// --- The file on disk ---------------------------------------------------------
 
 enum class ReadState { Absent, Unreadable, Damaged, Read };
 
 struct ReadResult {
   ReadState state = ReadState::Absent;
   QString problem;  // why a file is damaged or unreadable, in plain words
-  Store store;
+  QByteArray bytes;
+  IniLayout layout;
 };
 
-QString KeyOf(const QString& raw) {
-  // Keys are stored with "%XX" for characters outside plain ASCII names.
-  return QString::fromUtf8(QByteArray::fromPercentEncoding(raw.trimmed().toUtf8()));
+// The number of the line at `offset`, counting CR LF, CR and LF as line ends.
+int LineNumberAt(QByteArrayView data, qsizetype offset) {
+  int number = 1;
+  for (qsizetype i = 0; i < offset; ++i) {
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) {
+      ++number;
+    }
+  }
+  return number;
 }
 
-// Reads and checks the whole file: UTF-8 text whose every line is blank, a
-// comment, a [section] or a key=value line.
+// Reads the whole file. A file is damaged only where Qt's settings classes
+// report it as such on opening it: a section line that is never closed by
+// "]". Every other byte sequence is read the way they read it.
 ReadResult ReadStore(const QString& path) {
   ReadResult result;
   const QByteArray name = QFile::encodeName(path);
@@ -201,73 +723,35 @@ ReadResult ReadStore(const QString& path) {
     result.problem = SystemReason(errno);
     return result;
   }
-  QByteArray bytes;
   try {
-    bytes = ReadRegularFile(path, kMaxSettingsBytes);
+    result.bytes = ReadRegularFile(path, kMaxSettingsBytes);
   } catch (const Failure& failure) {
     struct stat target {};
     const bool loop = ::stat(name.constData(), &target) != 0 && errno == ELOOP;
     const bool tooLarge = ::stat(name.constData(), &target) == 0 && S_ISREG(target.st_mode) &&
                           target.st_size > kMaxSettingsBytes;
-    if (loop || tooLarge) {
+    if (loop) {
       result.state = ReadState::Damaged;
-      result.problem = loop ? QStringLiteral("it is a link that leads round in a loop")
-                            : QStringLiteral("it is larger than %1 bytes").arg(kMaxSettingsBytes);
+      result.problem = QStringLiteral("it is a link that leads round in a loop");
     } else {
       result.state = ReadState::Unreadable;
-      result.problem = failure.description();
+      result.problem = tooLarge ? QStringLiteral(
+                                      "it is larger than %1 MB, too large for a "
+                                      "settings file")
+                                      .arg(kMaxSettingsBytes >> 20)
+                                : failure.description();
     }
     return result;
   }
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  result.state = ReadState::Damaged;
-  if (decoder.hasError() || text.contains(QChar(0))) {
-    result.problem = QStringLiteral("it is not UTF-8 text");
+  result.layout = ScanLayout(result.bytes);
+  if (result.layout.unclosedAt >= 0) {
+    result.state = ReadState::Damaged;
+    result.problem = QStringLiteral("line %1 starts a section with \"[\" that no \"]\" closes")
+                         .arg(LineNumberAt(result.bytes, result.layout.unclosedAt));
     return result;
-  }
-  result.store.endsWithLineEnd = text.isEmpty() || text.endsWith(u'\n');
-  QStringList lines = text.split(u'\n');
-  if (result.store.endsWithLineEnd) lines.removeLast();
-  QString section;
-  int number = 0;
-  for (QString& raw : lines) {
-    ++number;
-    if (raw.endsWith(u'\r')) raw.chop(1);
-    const QString trimmed = raw.trimmed();
-    Line line{raw, section, {}};
-    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
-      // blank or comment
-    } else if (trimmed.startsWith(u'[')) {
-      if (!trimmed.endsWith(u']') || trimmed.size() < 3) {
-        result.problem = QStringLiteral("line %1 is not a [section] line").arg(number);
-        return result;
-      }
-      section = KeyOf(trimmed.mid(1, trimmed.size() - 2));
-      line.section = section;
-    } else {
-      const qsizetype eq = raw.indexOf(u'=');
-      if (eq <= 0 || raw.left(eq).trimmed().isEmpty() || raw.contains(u'\r')) {
-        result.problem = QStringLiteral("line %1 is not a key=value line").arg(number);
-        return result;
-      }
-      line.key = KeyOf(raw.left(eq));
-    }
-    result.store.lines.push_back(std::move(line));
   }
   result.state = ReadState::Read;
   return result;
-}
-
-std::optional<QString> Lookup(const Store& store, const QString& section, const QString& key) {
-  std::optional<QString> found;
-  for (const Line& line : store.lines) {
-    if (line.section == section && line.key == key) {
-      found = UnescapedValue(line.text.mid(line.text.indexOf(u'=') + 1));
-    }
-  }
-  return found;
 }
 
 // A name beside the damaged file that says what it is and keeps it.
@@ -295,35 +779,31 @@ QString DamagedName(const QString& path) {
                     .arg(Native(path), problem, Native(aside)));
 }
 
-// Holds an advisory lock on the settings folder while a write reads, changes
-// and replaces the file, so that two programs saving at once lose nothing. The
-// lock goes with the descriptor: nothing is left on disk.
-class FolderLock {
+// Holds the lock that Qt's settings classes take before they write the file:
+// a file of the same name with ".lock" added, created and removed by
+// QLockFile. So a write here and a write by another program of the maker
+// never overlap, and neither loses the other's change.
+class WriteLock {
  public:
-  explicit FolderLock(const QString& folder) {
-    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+  WriteLock(const QString& path, const QString& key) : lock_(path + QStringLiteral(".lock")) {
+    if (lock_.tryLock(kLockWaitMs)) return;
+    const QString reason =
+        lock_.error() == QLockFile::LockFailedError
+            ? QStringLiteral("another program has been writing it for more than %1 seconds")
+                  .arg(kLockWaitMs / 1000)
+            : QStringLiteral("its lock file %1 cannot be created")
+                  .arg(Native(path + QStringLiteral(".lock")));
+    throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot be written: "
+                                 "%3.")
+                      .arg(key, Native(path), reason));
   }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  int fd_ = -1;
+  QLockFile lock_;
 };
 
-// Writes the lines to a new file beside `target` and puts it in its place.
-void Replace(const QString& target, const Store& store, const QString& key) {
-  QByteArray bytes;
-  for (std::size_t i = 0; i < store.lines.size(); ++i) {
-    bytes += store.lines[i].text.toUtf8();
-    if (i + 1 < store.lines.size() || store.endsWithLineEnd) bytes += '\n';
-  }
+// Writes the bytes to a new file beside `target` and puts it in its place.
+void Replace(const QString& target, const QByteArray& bytes, const QString& key) {
   const QString folder = QFileInfo(target).absolutePath();
   QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName() +
                                       QStringLiteral(".XXXXXX"));
@@ -341,9 +821,8 @@ void Replace(const QString& target, const Store& store, const QString& key) {
   } partial{RememberPartialFile(QFile::decodeName(temp))};
   held.reset();
   struct stat old {};
-  mode_t mode = 0600;
-  if (::stat(QFile::encodeName(target).constData(), &old) == 0) mode = old.st_mode & 07777;
-  ::fchmod(fd, mode);
+  const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+  ::fchmod(fd, existed ? old.st_mode & 07777 : 0600);
   const char* p = bytes.constData();
   qsizetype left = bytes.size();
   int error = 0;
@@ -355,6 +834,18 @@ void Replace(const QString& target, const Store& store, const QString& key) {
     }
     p += wrote;
     left -= wrote;
+  }
+  // Other readers tell a changed file by its size and its time to the
+  // millisecond: a new file of the same size within the same millisecond
+  // would look unchanged to them, so its time is moved on past the old one.
+  struct stat now {};
+  if (error == 0 && existed && ::fstat(fd, &now) == 0) {
+    auto ms = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    if (ms(now.st_mtim) <= ms(old.st_mtim)) {
+      const qint64 next = ms(old.st_mtim) + 1;
+      const timespec times[2] = {{0, UTIME_OMIT}, {next / 1000, (next % 1000) * 1000000}};
+      ::futimens(fd, times);
+    }
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -380,10 +871,13 @@ QString GetSetting(const QString& application, const QString& section, const QSt
   // Read from the file at every call: nothing is kept between calls, so a
   // value that could not be stored is never read back.
   const QString path = SettingsFilePath(application);
-  ReadResult read = ReadStore(path);
+  const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   if (read.state != ReadState::Read) return defaultValue;
-  return Lookup(read.store, section, key).value_or(defaultValue);
+  const QString name = NormalizedKey(section + u'/' + key);
+  if (name.isEmpty()) return QString();
+  const std::optional<Found> found = FindKey(read.bytes, read.layout, name);
+  return found ? TextOf(found->value) : defaultValue;
 }
 
 void SaveSetting(const QString& application, const QString& section, const QString& key,
@@ -395,8 +889,8 @@ void SaveSetting(const QString& application, const QString& section, const QStri
                                  "be created.")
                       .arg(key, Native(info.absolutePath())));
   }
-  FolderLock lock(info.absolutePath());
-  ReadResult read = ReadStore(path);
+  const WriteLock lock(path, key);
+  const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   // A store that exists but cannot be read would be replaced by a file that
   // holds only this key; refuse instead, so no stored value is lost.
@@ -404,33 +898,37 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot be read (%3).")
                       .arg(key, Native(path), read.problem));
   }
-  Store& store = read.store;
-  const QString keyLine = key + u'=' + EscapedValue(value);
-  // The last line of the key wins on reading; it is the one replaced.
-  std::optional<std::size_t> at;
-  std::optional<std::size_t> lastInSection;
-  for (std::size_t i = 0; i < store.lines.size(); ++i) {
-    const Line& line = store.lines[i];
-    if (line.section != section) continue;
-    if (line.key == key) at = i;
-    if (!line.key.isEmpty() || line.text.trimmed().startsWith(u'[')) lastInSection = i;
+  const QString name = NormalizedKey(section + u'/' + key);
+  QByteArray bytes;
+  switch (UpdatedBytes(read.bytes, name, value, bytes)) {
+    case Change::Unchanged:
+      return;  // the file already holds this text
+    case Change::Hidden:
+      throw Failure(QStringLiteral("The setting \"%1\" could not be stored: in %2 a section "
+                                   "whose name begins with \"%3\\\" hides the section [%3], so "
+                                   "the value would not be read back.")
+                        .arg(key, Native(path), section));
+    case Change::Impossible:
+      throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot take it "
+                                   "without changing other settings in it.")
+                        .arg(key, Native(path)));
+    case Change::Changed:
+      break;
   }
-  if (at) {
-    store.lines[*at].text = keyLine;
-  } else if (lastInSection) {
-    store.lines.insert(store.lines.begin() + static_cast<std::ptrdiff_t>(*lastInSection + 1),
-                       Line{keyLine, section, key});
-  } else {
-    if (!store.lines.empty() && !store.lines.back().text.trimmed().isEmpty()) {
-      store.lines.push_back(Line{QString(), store.lines.back().section, {}});
-    }
-    store.lines.push_back(Line{u'[' + section + u']', section, {}});
-    store.lines.push_back(Line{keyLine, section, key});
-  }
-  store.endsWithLineEnd = true;
   // A link to the settings file stays a link: its target is replaced.
-  const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
-  Replace(target.isEmpty() ? path : target, store, key);
+  QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+  if (target.isEmpty()) target = path;
+  // A file the user made read-only is left as it is.
+  struct stat st {};
+  const QByteArray targetName = QFile::encodeName(target);
+  if (::stat(targetName.constData(), &st) == 0 &&
+      ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+       ::access(targetName.constData(), W_OK) != 0)) {
+    throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot be written: "
+                                 "it is read-only.")
+                      .arg(key, Native(target)));
+  }
+  Replace(target, bytes, key);
 }
 
 QString GetSetting(const SettingKey& key) {

@@ -24,13 +24,20 @@ inline constexpr SettingKey kSnapshot{"Snapshot", ""};
 // $XDG_CONFIG_HOME/<application>/<application>.ini (default ~/.config).
 QString SettingsFilePath(const QString& application);
 
+// The file is in the INI form of Qt's QSettings, shared with the maker's other
+// programs: every value reads as QSettings reads it, and a write changes only
+// the bytes of the value it stores.
+
 // The stored text of the key, or `defaultValue` when the key was never
-// written. Never fails: a missing, damaged or unreadable store reads as empty.
+// written. A missing or unreadable store reads as empty. A file that QSettings
+// itself reports as damaged (a section line without its "]") is moved aside
+// once, with a Failure that names both files; every read after that is empty.
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue);
 
-// Stores the text under the key; complete when it returns. Throws Failure
-// when the value could not be written.
+// Stores the text under the key; complete when it returns. Takes the same
+// lock file as QSettings while it reads, changes and replaces the file. Throws
+// Failure when the value could not be written, and for a read-only file.
 void SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 

@@ -1,6 +1,5 @@
 // The settings file as anyone may have left it: reading never fails except by
-// moving a damaged file aside, and a value stored is read back exactly, with
-// every other line of a valid file kept.
+// moving a damaged file aside, and a value stored is read back exactly.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           .left(200);
   try {
     tabulon::SaveSetting(tabulon::setting::kText1, value);
-  } catch (const tabulon::Failure&) {
-    std::abort();  // a readable file must take a write
+  } catch (const tabulon::Failure& failure) {
+    // A readable file takes a write, unless a section hides [Tabulon] from
+    // every reader of the file.
+    if (failure.description().contains(QLatin1String("hides the section"))) return 0;
+    std::abort();
   }
   if (tabulon::GetSetting(tabulon::setting::kText1) != value) std::abort();
   (void)home;

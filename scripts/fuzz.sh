@@ -12,9 +12,16 @@ run() {
   mkdir -p "$corpus"
   local seeds="fuzz/seeds/$target"
   [ -d "$seeds" ] || seeds=""
+  local extra=()
+  case $target in
+    # QSettings takes a typed value's counts as they come and may ask for more
+    # memory than there is, an allocation that Qt lets fail: only the memory
+    # in use is limited.
+    fuzz_settings_qt) extra=(-malloc_limit_mb=262144) ;;
+  esac
   echo "fuzz: $target for ${seconds}s"
   "build-fuzz/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 "$corpus" $seeds 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
+    -print_final_stats=1 "${extra[@]}" "$corpus" $seeds 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
   [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 if [ "${1:-smoke}" = "smoke" ]; then

@@ -108,13 +108,12 @@ TEST_F(SettingsTest, EveryWriteIsOnDiskWhenItReturns) {
 }
 
 TEST_F(SettingsTest, ADamagedFileIsMovedAsideOnceWithOneReportAndAFreshFileIsStarted) {
+  // Damaged as Qt's settings classes see it: a section line without its "]".
+  // (Every other byte sequence is read; SettingsAsQtTest holds the cases.)
   static const char kBinary[] = "\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension";
   const QList<QByteArray> damaged = {
       QByteArray(kBinary, sizeof kBinary - 1),
-      QByteArray("[Tabulon]\nLastFolder=/keep/me\n\xff\xfe\x80=\xc3\x28\n"),
-      QByteArray("\xff\xfe[\0T\0a\0b\0]\0", 12),  // another encoding
-      QByteArray("[Tabulon]\nthis line has no equals sign\n"),
-      QByteArray(2 << 20, 'x'),
+      QByteArray("[Tabulon]\nLastFolder=/keep/me\n[Other\nA=1\n"),
   };
   const QString aside = path_ + ".damaged-" + QDate::currentDate().toString(Qt::ISODate);
   for (const QByteArray& bytes : damaged) {
