@@ -1,6 +1,7 @@
 #include "engine/spreadsheet/Workbook.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -15,8 +16,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +86,176 @@ struct WorkbookHandle {
     if (book) lxw_workbook_free(book);
   }
 };
+
+// Where the finished sheets of a workbook wait for the workbook's write. In
+// the row-by-row mode the library keeps every sheet in a temporary file of
+// its own, open until the workbook is written, so a workbook of many sheets
+// needs a descriptor per sheet. Once a sheet's rows are all written, its
+// bytes move to one shared file instead, and the sheet reads them back from
+// there through a stream of its own that holds no descriptor: however many
+// sheets, a write needs the shared file and the sheet being written.
+class ParkedSheets {
+ public:
+  ParkedSheets(const QString& workbook, const QByteArray& folder)
+      : workbook_(workbook), folder_(folder) {}
+  ~ParkedSheets() {
+    // A failed or empty sheet's stream is not closed by the library.
+    for (const auto& sheet : sheets_) {
+      if (!sheet->closed) std::fclose(sheet->stream);
+    }
+    if (file_ >= 0) ::close(file_);
+  }
+  ParkedSheets(const ParkedSheets&) = delete;
+  ParkedSheets& operator=(const ParkedSheets&) = delete;
+
+  // Moves the sheet's rows written so far to the shared file; the row the
+  // library still holds is written later into the sheet's stream, which keeps
+  // it in memory. Throws Failure with the system's reason.
+  void park(lxw_worksheet* sheet) {
+    FILE* own = sheet->optimize_tmpfile;
+    if (own == nullptr) return;
+    if (file_ < 0) open();
+    if (std::fflush(own) != 0) Fail(errno);
+    const off_t length = ::lseek(::fileno(own), 0, SEEK_END);
+    if (length < 0) Fail(errno);
+    auto parked = std::make_unique<Parked>();
+    parked->file = file_;
+    parked->start = end_;
+    parked->length = static_cast<std::uint64_t>(length);
+    std::vector<char> buffer(std::min<std::uint64_t>(parked->length, 1 << 16) + 1);
+    for (std::uint64_t done = 0; done < parked->length;) {
+      const ssize_t got = ::pread(::fileno(own), buffer.data(),
+                                  std::min<std::uint64_t>(buffer.size(), parked->length - done),
+                                  static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) Fail(got < 0 ? errno : EIO);
+      for (ssize_t put = 0; put < got;) {
+        const ssize_t n =
+            ::pwrite(file_, buffer.data() + put, static_cast<std::size_t>(got - put),
+                     static_cast<off_t>(end_ + done + static_cast<std::uint64_t>(put)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+        put += n;
+      }
+      done += static_cast<std::uint64_t>(got);
+    }
+    const cookie_io_functions_t io{&Parked::Read, &Parked::Write, &Parked::Seek, &Parked::Close};
+    FILE* stream = ::fopencookie(parked.get(), "w+", io);
+    if (stream == nullptr) throw std::bad_alloc();
+    parked->stream = stream;
+    end_ += parked->length;
+    std::fclose(own);
+    sheet->optimize_tmpfile = stream;
+    sheet->file = stream;
+    sheets_.push_back(std::move(parked));
+  }
+
+ private:
+  struct Parked {
+    int file = -1;
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+    std::string tail;  // written after the sheet was parked
+    std::uint64_t position = 0;
+    FILE* stream = nullptr;
+    bool closed = false;
+
+    static ssize_t Read(void* cookie, char* out, size_t size) {
+      auto* self = static_cast<Parked*>(cookie);
+      std::size_t done = 0;
+      while (done < size && self->position < self->length) {
+        const ssize_t got =
+            ::pread(self->file, out + done,
+                    std::min<std::uint64_t>(size - done, self->length - self->position),
+                    static_cast<off_t>(self->start + self->position));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+        self->position += static_cast<std::uint64_t>(got);
+      }
+      if (done < size && self->position >= self->length) {
+        const std::uint64_t from = self->position - self->length;
+        if (from < self->tail.size()) {
+          const std::size_t take = std::min<std::size_t>(
+              size - done, self->tail.size() - static_cast<std::size_t>(from));
+          std::memcpy(out + done, self->tail.data() + from, take);
+          done += take;
+          self->position += take;
+        }
+      }
+      return static_cast<ssize_t>(done);
+    }
+    static ssize_t Write(void* cookie, const char* data, size_t size) {
+      auto* self = static_cast<Parked*>(cookie);
+      try {
+        self->tail.append(data, size);
+      } catch (...) {
+        errno = ENOMEM;
+        return 0;
+      }
+      self->position = self->length + self->tail.size();
+      return static_cast<ssize_t>(size);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+      auto* self = static_cast<Parked*>(cookie);
+      const std::uint64_t size = self->length + self->tail.size();
+      std::int64_t to = *offset;
+      if (whence == SEEK_CUR) to += static_cast<std::int64_t>(self->position);
+      if (whence == SEEK_END) to += static_cast<std::int64_t>(size);
+      if (to < 0) return -1;
+      self->position = static_cast<std::uint64_t>(to);
+      *offset = to;
+      return 0;
+    }
+    static int Close(void* cookie) {
+      auto* self = static_cast<Parked*>(cookie);
+      self->closed = true;
+      std::string().swap(self->tail);
+      return 0;
+    }
+  };
+
+  [[noreturn]] void Fail(int error) const {
+    throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                      .arg(workbook_, SystemReason(error)));
+  }
+
+  void open() {
+    // Beside the workbook, as the library's own temporary files.
+    file_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file_ < 0) {
+      QByteArray name = folder_ + "/.tabulon-sheets-XXXXXX";
+      file_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (file_ < 0) Fail(errno);
+      ::unlink(name.constData());
+    }
+  }
+
+  QString workbook_;
+  QByteArray folder_;
+  int file_ = -1;
+  std::uint64_t end_ = 0;
+  std::vector<std::unique_ptr<Parked>> sheets_;
+};
+
+// The library does not survive every allocation that fails: a sheet whose
+// creation runs out of memory is freed half made, and that crashes it. So the
+// room a step of the library needs is made sure of before the step, and a
+// want of memory fails the write in plain words instead.
+void EnsureRoom(std::size_t bytes) {
+  void* room = std::malloc(bytes);
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
+}
+
+// A new sheet: a row of cell pointers for the whole width of a sheet (128 KB)
+// and its tables, with room to spare.
+constexpr std::size_t kRoomForSheet = 1 << 20;
+// Writing the workbook: compression, the parts that list every sheet, and a
+// sheet's part at a time.
+constexpr std::size_t kRoomForWrite = 16 << 20;
+constexpr std::size_t kRoomForWritePerSheet = 4 << 10;
 
 // Why a written workbook came out incomplete: the error the library's last
 // write left, or else what the folder or the file size limit tells.
@@ -198,7 +372,9 @@ void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
   }
 }
 
-void WriteWorkbookFile(const Workbook& book, const QString& path) {
+namespace {
+
+void WriteWorkbook(const Workbook& book, const QString& path) {
   const QByteArray file = QFile::encodeName(path);
   // The library keeps the sheets in temporary files until it writes the
   // workbook. They go beside the workbook, on the same disk: a disk that
@@ -216,6 +392,7 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   // The library prints its own lines on standard error; the failure below
   // says the same in plain words.
   LibraryMessages messages;
+  ParkedSheets parked(path, tmpdir);
   WorkbookHandle handle;
   errno = 0;
   handle.book = workbook_new_opt(file.constData(), &options);
@@ -238,6 +415,11 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
     throw Failure(
         QStringLiteral("The workbook %1 could not be written (%2: %3).").arg(path, where, detail));
   };
+  auto check = [&](const QString& where, lxw_error error) {
+    if (error == LXW_NO_ERROR) return;
+    errno = 0;
+    fail(where, error);
+  };
   // The creation time the workbook records: now, or the time that
   // SOURCE_DATE_EPOCH gives (seconds since 1970), so that the same text gives
   // the same bytes for whoever must compare or reproduce them.
@@ -246,9 +428,10 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   if (fixedTime && epoch > 0) {
     lxw_doc_properties properties{};
     properties.created = static_cast<time_t>(epoch);
-    workbook_set_properties(handle.book, &properties);
+    check(QStringLiteral("its properties"), workbook_set_properties(handle.book, &properties));
   }
   lxw_format* wrap = workbook_add_format(handle.book);
+  if (wrap == nullptr) throw std::bad_alloc();
   format_set_text_wrap(wrap);
 
   std::string text;
@@ -256,11 +439,21 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   for (std::size_t s = 0; s < book.sheets.size(); ++s) {
     const Sheet& sheet = book.sheets[s];
     const QByteArray name = sheet.name.toUtf8();
+    EnsureRoom(kRoomForSheet);
+    errno = 0;
     lxw_worksheet* ws = workbook_add_worksheet(handle.book, name.constData());
     if (!ws) {
-      throw Failure(QStringLiteral("The workbook \"%1\" could not be written: the sheet name "
-                                   "\"%2\" was refused.")
-                        .arg(path, sheet.name));
+      // The library also fails a sheet for want of memory or of a
+      // temporary file; only a name it does not take is the name's fault.
+      const int system = errno;
+      if (workbook_validate_sheet_name(handle.book, name.constData()) != LXW_NO_ERROR) {
+        throw Failure(QStringLiteral("The workbook \"%1\" could not be written: the sheet name "
+                                     "\"%2\" was refused.")
+                          .arg(path, sheet.name));
+      }
+      if (system == 0 || system == ENOMEM) throw std::bad_alloc();
+      throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                        .arg(path, SystemReason(system)));
     }
     worksheet_set_selection(ws, 0, 0, sheet.selectionBottom,
                             static_cast<lxw_col_t>(sheet.selectionRight));
@@ -278,7 +471,9 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
                                                  cell.second.begin(), cell.second.end(), '\x0B')));
       }
       if (lines > 1) {
-        worksheet_set_row(ws, pendingRow, kDefaultRowHeight * static_cast<double>(lines), nullptr);
+        check(QStringLiteral("sheet \"%1\", row %2").arg(sheet.name).arg(pendingRow + 1),
+              worksheet_set_row(ws, pendingRow, kDefaultRowHeight * static_cast<double>(lines),
+                                nullptr));
       }
       for (const auto& [column, bytes] : rowCells) {
         double number = 0;
@@ -309,7 +504,9 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
           rowCells.emplace_back(column, bytes);
         });
     if (!rowCells.empty()) writeRow();
+    parked.park(ws);
   }
+  EnsureRoom(kRoomForWrite + kRoomForWritePerSheet * book.sheets.size());
   lxw_workbook* book_ = handle.book;
   handle.book = nullptr;
   errno = 0;
@@ -321,6 +518,16 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   if (!SheetsComplete(file, book.sheets.size())) {
     throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
                       .arg(path, IncompleteReason(system, tmpdir)));
+  }
+}
+
+}  // namespace
+
+void WriteWorkbookFile(const Workbook& book, const QString& path) {
+  try {
+    WriteWorkbook(book, path);
+  } catch (const std::bad_alloc&) {
+    throw Failure(QStringLiteral("The workbook %1 could not be written: Out of memory.").arg(path));
   }
 }
 
