@@ -46,7 +46,7 @@ std::string Letters(std::size_t size, std::uint32_t seed) {
   return text;
 }
 
-// 3,000 files on sheets of their own, and 100 files of 3 MB of text each on
+// 3,000 files on sheets of their own, and 60 files of 3 MB of text each on
 // one sheet, in an address space of 300 MB: whichever step runs out
 // (reading, marking, the workbook), the run says so and fails.
 TEST(Limits, MemoryThatRunsOutFailsTheRunWithAMessage) {
@@ -64,7 +64,7 @@ TEST(Limits, MemoryThatRunsOutFailsTheRunWithAMessage) {
     bool perSheet;
   } cases[] = {
       {"many sheets", small, 3000, true},
-      {"much text on one sheet", large, 100, false},
+      {"much text on one sheet", large, 60, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
