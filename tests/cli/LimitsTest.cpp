@@ -71,7 +71,12 @@ TEST(Limits, MemoryThatRunsOutFailsTheRunWithAMessage) {
     const QString out = dir.filePath(QStringLiteral("out.xlsx"));
     QStringList arguments{"-o", out};
     if (c.perSheet) arguments << "--per-sheet";
-    for (int i = 0; i < c.copies; ++i) arguments << c.deck;
+    // Each copy under a name of its own, as a folder of decks gives them.
+    for (int i = 0; i < c.copies; ++i) {
+      const QString copy = dir.filePath(QStringLiteral("copy%1-%2.pptx").arg(i).arg(c.copies));
+      ASSERT_TRUE(QFile::exists(copy) || QFile::link(c.deck, copy));
+      arguments << copy;
+    }
     const Result result = Import(arguments, RLIMIT_AS, rlim_t{300} << 20);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.contains(QLatin1String("Out of memory"))) << result.err.toStdString();
