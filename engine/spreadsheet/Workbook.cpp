@@ -87,81 +87,77 @@ struct WorkbookHandle {
   }
 };
 
-// Where the finished sheets of a workbook wait for the workbook's write. In
-// the row-by-row mode the library keeps every sheet in a temporary file of
-// its own, open until the workbook is written, so a workbook of many sheets
-// needs a descriptor per sheet. Once a sheet's rows are all written, its
-// bytes move to one shared file instead, and the sheet reads them back from
-// there through a stream of its own that holds no descriptor: however many
-// sheets, a write needs the shared file and the sheet being written.
-class ParkedSheets {
+// Where the sheets of a workbook wait for the workbook's write. In the
+// row-by-row mode the library keeps every sheet in a temporary file of its
+// own, open until the workbook is written, so a workbook of many sheets would
+// need a descriptor per sheet. Each sheet writes into one shared file instead,
+// one sheet after the other, through a stream of its own that holds no
+// descriptor: however many sheets, a write needs the shared file and, for a
+// moment, the temporary file the library opens for each new sheet.
+class SheetStore {
  public:
-  ParkedSheets(const QString& workbook, const QByteArray& folder)
+  SheetStore(const QString& workbook, const QByteArray& folder)
       : workbook_(workbook), folder_(folder) {}
-  ~ParkedSheets() {
-    // A failed or empty sheet's stream is not closed by the library.
+  ~SheetStore() {
+    // The library closes a sheet's stream once it has written the sheet into
+    // the workbook; an empty sheet's, or any after a failure, it leaves open.
     for (const auto& sheet : sheets_) {
       if (!sheet->closed) std::fclose(sheet->stream);
     }
     if (file_ >= 0) ::close(file_);
   }
-  ParkedSheets(const ParkedSheets&) = delete;
-  ParkedSheets& operator=(const ParkedSheets&) = delete;
+  SheetStore(const SheetStore&) = delete;
+  SheetStore& operator=(const SheetStore&) = delete;
 
-  // Moves the sheet's rows written so far to the shared file; the row the
-  // library still holds is written later into the sheet's stream, which keeps
-  // it in memory. Throws Failure with the system's reason.
-  void park(lxw_worksheet* sheet) {
-    FILE* own = sheet->optimize_tmpfile;
-    if (own == nullptr) return;
+  // Gives a sheet just added its stream in the shared file, in place of the
+  // library's temporary file. Throws Failure with the system's reason.
+  void adopt(lxw_worksheet* sheet) {
     if (file_ < 0) open();
-    if (std::fflush(own) != 0) Fail(errno);
-    const off_t length = ::lseek(::fileno(own), 0, SEEK_END);
-    if (length < 0) Fail(errno);
-    auto parked = std::make_unique<Parked>();
-    parked->file = file_;
-    parked->start = end_;
-    parked->length = static_cast<std::uint64_t>(length);
-    std::vector<char> buffer(std::min<std::uint64_t>(parked->length, 1 << 16) + 1);
-    for (std::uint64_t done = 0; done < parked->length;) {
-      const ssize_t got = ::pread(::fileno(own), buffer.data(),
-                                  std::min<std::uint64_t>(buffer.size(), parked->length - done),
-                                  static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) Fail(got < 0 ? errno : EIO);
-      for (ssize_t put = 0; put < got;) {
-        const ssize_t n =
-            ::pwrite(file_, buffer.data() + put, static_cast<std::size_t>(got - put),
-                     static_cast<off_t>(end_ + done + static_cast<std::uint64_t>(put)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
-        put += n;
-      }
-      done += static_cast<std::uint64_t>(got);
-    }
-    const cookie_io_functions_t io{&Parked::Read, &Parked::Write, &Parked::Seek, &Parked::Close};
-    FILE* stream = ::fopencookie(parked.get(), "w+", io);
+    auto stored = std::make_unique<Stored>();
+    stored->file = file_;
+    stored->start = end_;
+    const cookie_io_functions_t io{&Stored::Read, &Stored::Write, &Stored::Seek, &Stored::Close};
+    FILE* stream = ::fopencookie(stored.get(), "w+", io);
     if (stream == nullptr) throw std::bad_alloc();
-    parked->stream = stream;
-    end_ += parked->length;
-    std::fclose(own);
+    stored->stream = stream;
+    sheets_.push_back(std::move(stored));
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    if (sheet->optimize_tmpfile != nullptr) std::fclose(sheet->optimize_tmpfile);
     sheet->optimize_tmpfile = stream;
     sheet->file = stream;
-    sheets_.push_back(std::move(parked));
+  }
+
+  // Ends the last sheet adopted: the next sheet's rows go after its own. What
+  // the library writes into the sheet later (the last row, which it holds
+  // until the workbook is written) is kept in memory.
+  void finish() {
+    Stored& sheet = *sheets_.back();
+    if (std::fflush(sheet.stream) != 0 || sheet.error != 0) failed();
+    sheet.finished = true;
+    end_ = sheet.start + sheet.length;
+  }
+
+  // Throws when a write into the shared file failed.
+  void check() const {
+    for (const auto& sheet : sheets_) {
+      if (sheet->error != 0) Fail(sheet->error);
+    }
   }
 
  private:
-  struct Parked {
+  struct Stored {
     int file = -1;
-    std::uint64_t start = 0;
-    std::uint64_t length = 0;
-    std::string tail;  // written after the sheet was parked
+    std::uint64_t start = 0;   // where the sheet's rows begin in the shared file
+    std::uint64_t length = 0;  // bytes of them
+    bool finished = false;     // writes go to the tail from now on
+    std::string tail;
     std::uint64_t position = 0;
     FILE* stream = nullptr;
     bool closed = false;
+    int error = 0;
 
     static ssize_t Read(void* cookie, char* out, size_t size) {
-      auto* self = static_cast<Parked*>(cookie);
+      auto* self = static_cast<Stored*>(cookie);
       std::size_t done = 0;
       while (done < size && self->position < self->length) {
         const ssize_t got =
@@ -169,60 +165,84 @@ class ParkedSheets {
                     std::min<std::uint64_t>(size - done, self->length - self->position),
                     static_cast<off_t>(self->start + self->position));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
+        if (got < 0) {
+          self->error = errno;
+          return -1;
+        }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
         self->position += static_cast<std::uint64_t>(got);
       }
-      if (done < size && self->position >= self->length) {
-        const std::uint64_t from = self->position - self->length;
-        if (from < self->tail.size()) {
-          const std::size_t take = std::min<std::size_t>(
-              size - done, self->tail.size() - static_cast<std::size_t>(from));
-          std::memcpy(out + done, self->tail.data() + from, take);
-          done += take;
-          self->position += take;
-        }
+      const std::uint64_t from = self->position - std::min(self->position, self->length);
+      if (done < size && self->position >= self->length && from < self->tail.size()) {
+        const std::size_t take =
+            std::min<std::size_t>(size - done, self->tail.size() - static_cast<std::size_t>(from));
+        std::memcpy(out + done, self->tail.data() + from, take);
+        done += take;
+        self->position += take;
       }
       return static_cast<ssize_t>(done);
     }
     static ssize_t Write(void* cookie, const char* data, size_t size) {
-      auto* self = static_cast<Parked*>(cookie);
-      try {
-        self->tail.append(data, size);
-      } catch (...) {
-        errno = ENOMEM;
-        return 0;
+      auto* self = static_cast<Stored*>(cookie);
+      if (self->finished) {
+        try {
+          self->tail.append(data, size);
+        } catch (...) {
+          self->error = ENOMEM;
+          errno = ENOMEM;
+          return -1;
+        }
+        self->position = self->length + self->tail.size();
+        return static_cast<ssize_t>(size);
       }
-      self->position = self->length + self->tail.size();
+      for (std::size_t put = 0; put < size;) {
+        const ssize_t n = ::pwrite(self->file, data + put, size - put,
+                                   static_cast<off_t>(self->start + self->length));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          self->error = n < 0 ? errno : ENOSPC;
+          errno = self->error;
+          return -1;
+        }
+        put += static_cast<std::size_t>(n);
+        self->length += static_cast<std::uint64_t>(n);
+      }
+      self->position = self->length;
       return static_cast<ssize_t>(size);
     }
     static int Seek(void* cookie, off64_t* offset, int whence) {
-      auto* self = static_cast<Parked*>(cookie);
-      const std::uint64_t size = self->length + self->tail.size();
+      auto* self = static_cast<Stored*>(cookie);
       std::int64_t to = *offset;
       if (whence == SEEK_CUR) to += static_cast<std::int64_t>(self->position);
-      if (whence == SEEK_END) to += static_cast<std::int64_t>(size);
+      if (whence == SEEK_END) to += static_cast<std::int64_t>(self->length + self->tail.size());
       if (to < 0) return -1;
       self->position = static_cast<std::uint64_t>(to);
       *offset = to;
       return 0;
     }
     static int Close(void* cookie) {
-      auto* self = static_cast<Parked*>(cookie);
+      auto* self = static_cast<Stored*>(cookie);
       self->closed = true;
       std::string().swap(self->tail);
       return 0;
     }
   };
 
+  [[noreturn]] void failed() const {
+    const int error = sheets_.back()->error;
+    Fail(error != 0 ? error : (errno != 0 ? errno : EIO));
+  }
+
   [[noreturn]] void Fail(int error) const {
+    if (error == ENOMEM) throw std::bad_alloc();
     throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
                       .arg(workbook_, SystemReason(error)));
   }
 
   void open() {
-    // Beside the workbook, as the library's own temporary files.
+    // Beside the workbook, as the library's own temporary files: a disk that
+    // fills up fails a write that is checked.
     file_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (file_ < 0) {
       QByteArray name = folder_ + "/.tabulon-sheets-XXXXXX";
@@ -236,7 +256,7 @@ class ParkedSheets {
   QByteArray folder_;
   int file_ = -1;
   std::uint64_t end_ = 0;
-  std::vector<std::unique_ptr<Parked>> sheets_;
+  std::vector<std::unique_ptr<Stored>> sheets_;
 };
 
 // The library does not survive every allocation that fails: a sheet whose
@@ -376,10 +396,11 @@ namespace {
 
 void WriteWorkbook(const Workbook& book, const QString& path) {
   const QByteArray file = QFile::encodeName(path);
-  // The library keeps the sheets in temporary files until it writes the
-  // workbook. They go beside the workbook, on the same disk: a disk that
-  // fills up then fails the workbook's own write, which is checked, instead
-  // of silently shortening a temporary file, which the library does not check.
+  // The sheets wait in a file until the workbook is written (SheetStore),
+  // and the library opens temporary files of its own. They go beside the
+  // workbook, on the same disk: a disk that fills up then fails the
+  // workbook's own write, which is checked, besides the library's temporary
+  // files, whose writes it does not check.
   const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
   std::uint64_t textSize = 0;
   for (const Sheet& sheet : book.sheets) {
@@ -392,7 +413,7 @@ void WriteWorkbook(const Workbook& book, const QString& path) {
   // The library prints its own lines on standard error; the failure below
   // says the same in plain words.
   LibraryMessages messages;
-  ParkedSheets parked(path, tmpdir);
+  SheetStore store(path, tmpdir);
   WorkbookHandle handle;
   errno = 0;
   handle.book = workbook_new_opt(file.constData(), &options);
@@ -455,6 +476,7 @@ void WriteWorkbook(const Workbook& book, const QString& path) {
       throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
                         .arg(path, SystemReason(system)));
     }
+    store.adopt(ws);
     worksheet_set_selection(ws, 0, 0, sheet.selectionBottom,
                             static_cast<lxw_col_t>(sheet.selectionRight));
     if (s == book.active) worksheet_activate(ws);
@@ -504,7 +526,7 @@ void WriteWorkbook(const Workbook& book, const QString& path) {
           rowCells.emplace_back(column, bytes);
         });
     if (!rowCells.empty()) writeRow();
-    parked.park(ws);
+    store.finish();
   }
   EnsureRoom(kRoomForWrite + kRoomForWritePerSheet * book.sheets.size());
   lxw_workbook* book_ = handle.book;
@@ -512,6 +534,7 @@ void WriteWorkbook(const Workbook& book, const QString& path) {
   errno = 0;
   const lxw_error error = workbook_close(book_);
   if (error != LXW_NO_ERROR) fail(QStringLiteral("closing the file"), error);
+  store.check();
   // The library does not check the writes of its temporary files: a disk that
   // filled up on the way shows as a sheet that does not end.
   const int system = errno;
