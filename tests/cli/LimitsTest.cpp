@@ -86,7 +86,8 @@ TEST(Limits, MemoryThatRunsOutFailsTheRunWithAMessage) {
 }
 
 // A sheet per file needs no descriptor per sheet: 300 sheets are written
-// where only 64 files may be open at once.
+// where only 64 files may be open at once; with 7, the run says what ran
+// out.
 TEST(Limits, SheetsAreNotBoundByOpenFiles) {
   QTemporaryDir dir;
   const QString deck = test::WriteDeck(dir, QStringLiteral("deck.pptx"),
@@ -102,6 +103,17 @@ TEST(Limits, SheetsAreNotBoundByOpenFiles) {
     if (sheet.grid() == std::vector<QStringList>{{"one"}, {"two"}}) ++withText;
   }
   EXPECT_EQ(withText, 300);
+  EXPECT_EQ(Leftovers(dir.path()), QStringList());
+
+  // With hardly any descriptor to spare, the run fails for want of them and
+  // says so, not that a sheet's name was refused.
+  const QString none = dir.filePath(QStringLiteral("none.xlsx"));
+  const Result starved = Import({"--per-sheet", "-o", none, deck, deck}, RLIMIT_NOFILE, 7);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_TRUE(starved.err.contains(QLatin1String("Too many open files")))
+      << starved.err.toStdString();
+  EXPECT_FALSE(starved.err.contains(QLatin1String("refused"))) << starved.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
   EXPECT_EQ(Leftovers(dir.path()), QStringList());
 }
 
