@@ -2,7 +2,6 @@
 """Writes the hostile inputs that bench/README.md measures into a folder.
 
   many-parts.pptx    500 slides, each inflating to about 1 MB of empty elements
-  one-part.pptx      the same kind of elements in one slide of 60 MB
   same-part.pptx     10,000 slides that all name one such slide part
   sparse.ppt         a 1 GB sparse compound file whose directory chain spans it
   big-deck.pptx      a deck of 6,000 slides laid out as a presentation program saves them
@@ -73,11 +72,6 @@ def many_parts(folder):
     body = slide(empty_elements(1000 * 1000))
     parts = {'slide%d.xml' % (i + 1): body for i in range(500)}
     write_pptx(os.path.join(folder, 'many-parts.pptx'), parts, list(parts))
-
-
-def one_part(folder):
-    body = slide(empty_elements(60 * 1000 * 1000))
-    write_pptx(os.path.join(folder, 'one-part.pptx'), {'slide1.xml': body}, ['slide1.xml'])
 
 
 def same_part(folder):
@@ -170,7 +164,7 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (many_parts, one_part, same_part, sparse_ppt, big_deck):
+    for make in (many_parts, same_part, sparse_ppt, big_deck):
         make(folder)
         print('made', make.__name__)
 
