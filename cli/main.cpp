@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/ProcessLimits.h"
 #include "cli/CliImport.h"
 #include "engine/SlideText.h"
 
@@ -27,12 +29,16 @@ int DumpText(const QString& path) {
     const QString line = tabulon::cli::FailureLine(failure.description(), path) + '\n';
     std::fputs(line.toUtf8().constData(), stderr);
     return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::fputs("tabulon-import: Out of memory\n", stderr);
+    return kExitFailure;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tabulon::RaiseOpenFileLimit();
   QCoreApplication app(argc, argv);
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
@@ -49,5 +55,12 @@ int main(int argc, char** argv) {
   const int parsed = tabulon::cli::ParseImportArguments(arguments, options);
   if (parsed < 0) return kExitOk;
   if (parsed != kExitOk) return parsed;
-  return tabulon::cli::RunCommand(options);
+  try {
+    return tabulon::cli::RunCommand(options);
+  } catch (const std::bad_alloc&) {
+    // Where the run could not say more: what it held is let go by now, and
+    // what it was writing removed on the way out.
+    std::fputs("tabulon-import: Out of memory\n", stderr);
+    return kExitFailure;
+  }
 }

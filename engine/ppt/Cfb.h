@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon::ppt {
@@ -68,7 +69,9 @@ class CompoundFile {
   int find(int storage, QStringView name) const;
   // The children of a storage, in the directory tree's order.
   std::vector<int> children(int storage) const;
-  const Entry& entry(int index) const { return entries_[static_cast<size_t>(index)]; }
+  // The directory entry at `index`, read when first asked for: a directory
+  // may span the whole file, but only the entries a walk reaches are read.
+  const Entry& entry(int index) const;
   bool isStream(int index) const { return index >= 0 && entry(index).type == Type::Stream; }
   bool isStorage(int index) const {
     return index >= 0 && (entry(index).type == Type::Storage || entry(index).type == Type::Root);
@@ -80,11 +83,20 @@ class CompoundFile {
  private:
   static constexpr uint32_t kNoStream = 0xFFFFFFFF;
 
-  std::vector<uint32_t> chain(uint32_t start, uint64_t minSectors,
-                              const std::vector<uint32_t>& table, uint32_t limit,
-                              const QString& what) const;
+  // The sectors of a chain: `wanted` of them (a shorter chain is cut short),
+  // or with kToTheEnd as many as it has, but no more than `atMost`. `next`
+  // gives the table entry of a sector below `tableSize`.
+  template <typename Next>
+  std::vector<uint32_t> chain(uint32_t start, uint64_t wanted, uint64_t tableSize, Next next,
+                              uint32_t limit, const QString& what, uint64_t atMost) const;
+  std::vector<uint32_t> chain(uint32_t start, uint64_t wanted, const QString& what,
+                              uint64_t atMost = ~uint64_t{0}) const;
   QByteArray sectorBytes(uint32_t index) const;
   QByteArray readChain(uint32_t start, uint64_t size, const QString& what) const;
+  uint32_t miniFatEntry(uint32_t index) const;
+  // Reads `count` bytes at `offset` of the file; what lies past its end reads
+  // as zeros.
+  void readAt(uint64_t offset, uint64_t count, char* out) const;
 
   void load();
 
@@ -97,9 +109,14 @@ class CompoundFile {
   uint32_t miniCutoff_ = 4096;
   bool version4_ = false;
   std::vector<uint32_t> fat_;
-  std::vector<uint32_t> miniFat_;
-  std::vector<Entry> entries_;
-  QByteArray miniStream_;
+  // The sectors of the directory, of the mini table and of the mini stream:
+  // what they hold is read where it is needed.
+  std::vector<uint32_t> directory_;
+  uint64_t entryCount_ = 0;
+  std::vector<uint32_t> miniFatSectors_;
+  std::vector<uint32_t> miniStreamSectors_;
+  uint32_t miniSectorCount_ = 0;
+  mutable std::unordered_map<uint32_t, Entry> entries_;
 };
 
 }  // namespace tabulon::ppt

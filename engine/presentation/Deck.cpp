@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/Failure.h"
@@ -46,6 +47,9 @@ Deck Reading(const QString& name, Read&& read) {
     return std::forward<Read>(read)();
   } catch (const ReadError& error) {
     throw Failure(DescribeReadError(name, error));
+  } catch (const std::bad_alloc&) {
+    // What the deck needed is let go by now, so the message can be made.
+    throw Failure(QStringLiteral("%1 cannot be read: Out of memory.").arg(name));
   }
 }
 

@@ -43,8 +43,10 @@ Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
 
 // How much of a part is inflated at a time.
 constexpr std::size_t kInflateChunk = 64 << 10;
-// A part buffer larger than this is let go after its part, so that one large
-// part does not hold its memory for the rest of the run.
+// A part buffer larger than this is let go once its deck is read, so that
+// one large part does not hold its memory for the rest of the run. Within a
+// deck it is kept: grown afresh for every part, it would cost new pages for
+// every part of a deck of many large parts.
 constexpr std::size_t kKeptBuffer = 4 << 20;
 
 namespace {
@@ -56,6 +58,33 @@ std::string& PartBuffer() {
   thread_local std::string buffer;
   return buffer;
 }
+
+// The elements read so far of the deck being read on this thread.
+std::uint64_t& ElementsRead() {
+  thread_local std::uint64_t count = 0;
+  return count;
+}
+
+// Passes the events of a part on, counting its elements against the deck's
+// limit.
+class CountingHandler : public xml::Handler {
+ public:
+  explicit CountingHandler(xml::Handler& inner) : inner_(inner), count_(ElementsRead()) {}
+  void startElement(const xml::Name& name, const xml::Attributes& attributes) override {
+    if (++count_ > kMaxElements) {
+      ThrowReadError(ReadProblem::TooLarge,
+                     QStringLiteral("it holds more than %1 million XML elements")
+                         .arg(kMaxElements / 1'000'000));
+    }
+    inner_.startElement(name, attributes);
+  }
+  void endElement() override { inner_.endElement(); }
+  void characters(std::string_view text) override { inner_.characters(text); }
+
+ private:
+  xml::Handler& inner_;
+  std::uint64_t& count_;
+};
 
 }  // namespace
 
@@ -79,14 +108,9 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
     if (got == 0) break;
     have += got;
   }
-  struct Release {
-    std::string& buffer;
-    ~Release() {
-      if (buffer.size() > kKeptBuffer) std::string().swap(buffer);
-    }
-  } release{document};
   xml::ParseError error;
-  const bool ok = parser.parseWhole(document.data(), have, handler, error);
+  CountingHandler counting(handler);
+  const bool ok = parser.parseWhole(document.data(), have, counting, error);
   if (!ok) {
     ThrowReadError(ReadProblem::Damaged,
                    QStringLiteral("the part %1 is not readable XML (%2)")
@@ -96,6 +120,15 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
 }
 
 Deck ReadZipPackage(zip::Archive& archive) {
+  // What one deck has used is let go when it is read.
+  struct Release {
+    Release() { ElementsRead() = 0; }
+    ~Release() {
+      ElementsRead() = 0;
+      std::string& buffer = PartBuffer();
+      if (buffer.size() > kKeptBuffer) std::string().swap(buffer);
+    }
+  } release;
   if (archive.contains("mimetype")) {
     std::string mime = archive.readAll("mimetype");
     while (!mime.empty() && (mime.back() == '\n' || mime.back() == '\r' || mime.back() == ' ')) {

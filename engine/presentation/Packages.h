@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ inline constexpr std::size_t kMaxSlides = 10000;
 inline constexpr std::size_t kMaxShapesPerSlide = 100000;
 inline constexpr std::size_t kMaxShapes = 1000000;
 inline constexpr std::size_t kMaxTextBytes = 64u << 20;
+// XML elements in all the parts read of one deck, a part read twice counted
+// twice: reading costs by the element more than by the byte, and a small file
+// can hold millions of empty elements. Real XML spends some 30 bytes on an
+// element, so this is about what the limit on inflated bytes lets through.
+inline constexpr std::uint64_t kMaxElements = 16'000'000;
 
 // Reads a zip package: OpenDocument when its mimetype says so, PresentationML
 // when it has package relationships; anything else is not a presentation.

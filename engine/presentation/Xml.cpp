@@ -910,11 +910,17 @@ struct Parser::Impl {
 namespace {
 
 // The scanner's lists, one set per thread and kept from part to part: fresh
-// lists for every part would cost new pages from the system each time.
+// lists for every part would cost new pages from the system each time, which
+// for a deck of many parts full of elements costs more than reading them.
 struct ScannerSlot {
   Scanner scanner;
   bool busy = false;
 };
+
+ScannerSlot& ThreadScanner() {
+  thread_local ScannerSlot slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -923,6 +929,15 @@ Parser::Parser() : impl_(new Impl) {}
 Parser::~Parser() {
   if (impl_->parser != nullptr) XML_ParserFree(impl_->parser);
   delete impl_;
+  // Lists grown by a large part are let go with the parser, once its deck is
+  // read, not after every part: the next part would grow them again.
+  ScannerSlot& slot = ThreadScanner();
+  if (slot.busy) return;
+  Scanner& scanner = slot.scanner;
+  if (scanner.events.capacity() > (1u << 16)) std::vector<Event>().swap(scanner.events);
+  if (scanner.attributes.capacity() > (1u << 16)) {
+    std::vector<RawAttribute>().swap(scanner.attributes);
+  }
 }
 
 bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseError& error) {
@@ -933,7 +948,7 @@ bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseErr
   impl_->reset(handler);
   impl_->scanned = false;
   if (impl_->scannerEnabled) {
-    thread_local ScannerSlot slot;
+    ScannerSlot& slot = ThreadScanner();
     Scanner local;
     Scanner& scanner = slot.busy ? local : slot.scanner;
     struct Release {
@@ -941,13 +956,7 @@ bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseErr
       Scanner& scanner;
       bool wasBusy;
       ~Release() {
-        if (&scanner != &slot.scanner) return;
-        slot.busy = wasBusy;
-        // Lists grown by a very large part are let go.
-        if (scanner.events.capacity() > (1u << 16)) std::vector<Event>().swap(scanner.events);
-        if (scanner.attributes.capacity() > (1u << 16)) {
-          std::vector<RawAttribute>().swap(scanner.attributes);
-        }
+        if (&scanner == &slot.scanner) slot.busy = wasBusy;
       }
     } release{slot, scanner, slot.busy};
     slot.busy = true;

@@ -15,7 +15,11 @@ namespace tabulon::zip {
 // What a package may hold before it counts as hostile. Sizes are counted while
 // inflating; the sizes the archive declares are not trusted.
 struct Limits {
-  std::int64_t maxEntries = 10000;
+  // A deck saves two to four parts a slide (the slide, its relationships,
+  // notes and theirs) besides its pictures; an entry costs the reader little,
+  // and what a deck may read is bounded by the sizes below and by the limits
+  // of the readers.
+  std::int64_t maxEntries = 100000;
   std::uint64_t maxEntrySize = 64ull << 20;   // inflated bytes of one part
   std::uint64_t maxTotalSize = 512ull << 20;  // inflated bytes of every part read
   std::uint64_t ratioFrom = 1ull << 20;       // the ratio is checked past this size

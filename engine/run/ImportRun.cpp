@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <utility>
@@ -84,7 +85,15 @@ QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QStri
                  ImportOutcome& outcome) {
   QString text;
   const int before = proc.reports();
-  proc.Assign(line, text, [&] { return DeckText(ahead.take(i, path)); });
+  proc.Assign(line, text, [&] {
+    try {
+      return DeckText(ahead.take(i, path));
+    } catch (const std::bad_alloc&) {
+      // Running out while the text is put together is still its reading.
+      throw Failure(QStringLiteral("%1 cannot be read: Out of memory.")
+                        .arg(QFileInfo(path).absoluteFilePath()));
+    }
+  });
   ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);
   return text;
 }
@@ -199,20 +208,31 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   QByteArray runText;
   SeparatorOptions options;
   proc.Assign(128, options, [&] { return host.separatorOptions(); });
-  qsizetype units = 0;
-  for (const auto& entry : texts) units += entry.second.size();
-  runText.reserve(units);
-  std::uint64_t row = 0;
-  for (auto& [path, text] : texts) {
-    runText += MarkAndFit(proc, 128, path, text, options, row).toUtf8();
-    text = QString();
-  }
+  // A run text that could not be made whole (for want of memory) is not
+  // passed on: a workbook with part of the text would pass for a complete one.
+  // (What does not fit the sheet is reported on its own and is no such
+  // failure.)
+  bool marked = false;
+  proc.Step(128, [&] {
+    qsizetype units = 0;
+    for (const auto& entry : texts) units += entry.second.size();
+    runText.reserve(units);
+    std::uint64_t row = 0;
+    for (auto& [path, text] : texts) {
+      runText += MarkAndFit(proc, 128, path, text, options, row).toUtf8();
+      text = QString();
+    }
+    marked = true;
+  });
+  if (!marked) runText = QByteArray();
 
   std::optional<ExchangeFile> exchange;
-  proc.Step(146, [&] {
-    WriteExchange(exchange, std::move(runText),
-                  texts.size() == 1 ? texts.front().first : QStringLiteral("the files"));
-  });
+  if (marked) {
+    proc.Step(146, [&] {
+      WriteExchange(exchange, std::move(runText),
+                    texts.size() == 1 ? texts.front().first : QStringLiteral("the files"));
+    });
+  }
 
   App reading;
   const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 152);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 
 namespace tabulon {
@@ -77,9 +78,14 @@ QString DeckText(const Deck& deck) {
 ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {
   KeepFreedMemory();
   // The run's own thread reads too, whenever it would otherwise wait.
+  // A thread the system cannot start (for want of memory or of threads) is
+  // one reader fewer, not a failure of the run.
   const int workers = Clamp(threads) - 1;
-  workers_.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    workers_.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::exception&) {
+  }
 }
 
 ReadAhead::~ReadAhead() {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+#include "base/ProcessLimits.h"
+
 namespace tabulon {
 
 namespace {
@@ -179,7 +181,11 @@ void StartProcess(const HandOverCommand& command, LaunchEnded ended) {
   process->setStandardErrorFile(QProcess::nullDevice());
   // A session of its own: a terminal's Ctrl+C or hang-up for this program
   // does not end the user's spreadsheet program.
-  process->setChildProcessModifier([] { ::setsid(); });
+  // It also gets the open-file limit this program started with.
+  process->setChildProcessModifier([] {
+    ::setsid();
+    RestoreOpenFileLimit();
+  });
   auto finished = std::make_shared<bool>(false);
   auto finish = [process, ended, finished](const QString& problem) {
     if (*finished) return;

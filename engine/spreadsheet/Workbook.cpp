@@ -1,6 +1,7 @@
 #include "engine/spreadsheet/Workbook.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -15,8 +16,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +86,196 @@ struct WorkbookHandle {
     if (book) lxw_workbook_free(book);
   }
 };
+
+// Where the sheets of a workbook wait for the workbook's write. In the
+// row-by-row mode the library keeps every sheet in a temporary file of its
+// own, open until the workbook is written, so a workbook of many sheets would
+// need a descriptor per sheet. Each sheet writes into one shared file instead,
+// one sheet after the other, through a stream of its own that holds no
+// descriptor: however many sheets, a write needs the shared file and, for a
+// moment, the temporary file the library opens for each new sheet.
+class SheetStore {
+ public:
+  SheetStore(const QString& workbook, const QByteArray& folder)
+      : workbook_(workbook), folder_(folder) {}
+  ~SheetStore() {
+    // The library closes a sheet's stream once it has written the sheet into
+    // the workbook; an empty sheet's, or any after a failure, it leaves open.
+    for (const auto& sheet : sheets_) {
+      if (!sheet->closed) std::fclose(sheet->stream);
+    }
+    if (file_ >= 0) ::close(file_);
+  }
+  SheetStore(const SheetStore&) = delete;
+  SheetStore& operator=(const SheetStore&) = delete;
+
+  // Gives a sheet just added its stream in the shared file, in place of the
+  // library's temporary file. Throws Failure with the system's reason.
+  void adopt(lxw_worksheet* sheet) {
+    if (file_ < 0) open();
+    auto stored = std::make_unique<Stored>();
+    stored->file = file_;
+    stored->start = end_;
+    const cookie_io_functions_t io{&Stored::Read, &Stored::Write, &Stored::Seek, &Stored::Close};
+    FILE* stream = ::fopencookie(stored.get(), "w+", io);
+    if (stream == nullptr) throw std::bad_alloc();
+    stored->stream = stream;
+    sheets_.push_back(std::move(stored));
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    if (sheet->optimize_tmpfile != nullptr) std::fclose(sheet->optimize_tmpfile);
+    sheet->optimize_tmpfile = stream;
+    sheet->file = stream;
+  }
+
+  // Ends the last sheet adopted: the next sheet's rows go after its own. What
+  // the library writes into the sheet later (the last row, which it holds
+  // until the workbook is written) is kept in memory.
+  void finish() {
+    Stored& sheet = *sheets_.back();
+    if (std::fflush(sheet.stream) != 0 || sheet.error != 0) failed();
+    sheet.finished = true;
+    end_ = sheet.start + sheet.length;
+  }
+
+  // Throws when a write into the shared file failed.
+  void check() const {
+    for (const auto& sheet : sheets_) {
+      if (sheet->error != 0) Fail(sheet->error);
+    }
+  }
+
+ private:
+  struct Stored {
+    int file = -1;
+    std::uint64_t start = 0;   // where the sheet's rows begin in the shared file
+    std::uint64_t length = 0;  // bytes of them
+    bool finished = false;     // writes go to the tail from now on
+    std::string tail;
+    std::uint64_t position = 0;
+    FILE* stream = nullptr;
+    bool closed = false;
+    int error = 0;
+
+    static ssize_t Read(void* cookie, char* out, size_t size) {
+      auto* self = static_cast<Stored*>(cookie);
+      std::size_t done = 0;
+      while (done < size && self->position < self->length) {
+        const ssize_t got =
+            ::pread(self->file, out + done,
+                    std::min<std::uint64_t>(size - done, self->length - self->position),
+                    static_cast<off_t>(self->start + self->position));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          self->error = errno;
+          return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+        self->position += static_cast<std::uint64_t>(got);
+      }
+      const std::uint64_t from = self->position - std::min(self->position, self->length);
+      if (done < size && self->position >= self->length && from < self->tail.size()) {
+        const std::size_t take =
+            std::min<std::size_t>(size - done, self->tail.size() - static_cast<std::size_t>(from));
+        std::memcpy(out + done, self->tail.data() + from, take);
+        done += take;
+        self->position += take;
+      }
+      return static_cast<ssize_t>(done);
+    }
+    static ssize_t Write(void* cookie, const char* data, size_t size) {
+      auto* self = static_cast<Stored*>(cookie);
+      if (self->finished) {
+        try {
+          self->tail.append(data, size);
+        } catch (...) {
+          self->error = ENOMEM;
+          errno = ENOMEM;
+          return -1;
+        }
+        self->position = self->length + self->tail.size();
+        return static_cast<ssize_t>(size);
+      }
+      for (std::size_t put = 0; put < size;) {
+        const ssize_t n = ::pwrite(self->file, data + put, size - put,
+                                   static_cast<off_t>(self->start + self->length));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          self->error = n < 0 ? errno : ENOSPC;
+          errno = self->error;
+          return -1;
+        }
+        put += static_cast<std::size_t>(n);
+        self->length += static_cast<std::uint64_t>(n);
+      }
+      self->position = self->length;
+      return static_cast<ssize_t>(size);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+      auto* self = static_cast<Stored*>(cookie);
+      std::int64_t to = *offset;
+      if (whence == SEEK_CUR) to += static_cast<std::int64_t>(self->position);
+      if (whence == SEEK_END) to += static_cast<std::int64_t>(self->length + self->tail.size());
+      if (to < 0) return -1;
+      self->position = static_cast<std::uint64_t>(to);
+      *offset = to;
+      return 0;
+    }
+    static int Close(void* cookie) {
+      auto* self = static_cast<Stored*>(cookie);
+      self->closed = true;
+      std::string().swap(self->tail);
+      return 0;
+    }
+  };
+
+  [[noreturn]] void failed() const {
+    const int error = sheets_.back()->error;
+    Fail(error != 0 ? error : (errno != 0 ? errno : EIO));
+  }
+
+  [[noreturn]] void Fail(int error) const {
+    if (error == ENOMEM) throw std::bad_alloc();
+    throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                      .arg(workbook_, SystemReason(error)));
+  }
+
+  void open() {
+    // Beside the workbook, as the library's own temporary files: a disk that
+    // fills up fails a write that is checked.
+    file_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file_ < 0) {
+      QByteArray name = folder_ + "/.tabulon-sheets-XXXXXX";
+      file_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (file_ < 0) Fail(errno);
+      ::unlink(name.constData());
+    }
+  }
+
+  QString workbook_;
+  QByteArray folder_;
+  int file_ = -1;
+  std::uint64_t end_ = 0;
+  std::vector<std::unique_ptr<Stored>> sheets_;
+};
+
+// The library does not survive every allocation that fails: a sheet whose
+// creation runs out of memory is freed half made, and that crashes it. So the
+// room a step of the library needs is made sure of before the step, and a
+// want of memory fails the write in plain words instead.
+void EnsureRoom(std::size_t bytes) {
+  void* room = std::malloc(bytes);
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
+}
+
+// A new sheet: a row of cell pointers for the whole width of a sheet (128 KB)
+// and its tables, with room to spare.
+constexpr std::size_t kRoomForSheet = 1 << 20;
+// Writing the workbook: compression, the parts that list every sheet, and a
+// sheet's part at a time.
+constexpr std::size_t kRoomForWrite = 16 << 20;
+constexpr std::size_t kRoomForWritePerSheet = 4 << 10;
 
 // Why a written workbook came out incomplete: the error the library's last
 // write left, or else what the folder or the file size limit tells.
@@ -198,12 +392,15 @@ void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
   }
 }
 
-void WriteWorkbookFile(const Workbook& book, const QString& path) {
+namespace {
+
+void WriteWorkbook(const Workbook& book, const QString& path) {
   const QByteArray file = QFile::encodeName(path);
-  // The library keeps the sheets in temporary files until it writes the
-  // workbook. They go beside the workbook, on the same disk: a disk that
-  // fills up then fails the workbook's own write, which is checked, instead
-  // of silently shortening a temporary file, which the library does not check.
+  // The sheets wait in a file until the workbook is written (SheetStore),
+  // and the library opens temporary files of its own. They go beside the
+  // workbook, on the same disk: a disk that fills up then fails the
+  // workbook's own write, which is checked, besides the library's temporary
+  // files, whose writes it does not check.
   const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
   std::uint64_t textSize = 0;
   for (const Sheet& sheet : book.sheets) {
@@ -216,6 +413,7 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   // The library prints its own lines on standard error; the failure below
   // says the same in plain words.
   LibraryMessages messages;
+  SheetStore store(path, tmpdir);
   WorkbookHandle handle;
   errno = 0;
   handle.book = workbook_new_opt(file.constData(), &options);
@@ -238,6 +436,11 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
     throw Failure(
         QStringLiteral("The workbook %1 could not be written (%2: %3).").arg(path, where, detail));
   };
+  auto check = [&](const QString& where, lxw_error error) {
+    if (error == LXW_NO_ERROR) return;
+    errno = 0;
+    fail(where, error);
+  };
   // The creation time the workbook records: now, or the time that
   // SOURCE_DATE_EPOCH gives (seconds since 1970), so that the same text gives
   // the same bytes for whoever must compare or reproduce them.
@@ -246,9 +449,10 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   if (fixedTime && epoch > 0) {
     lxw_doc_properties properties{};
     properties.created = static_cast<time_t>(epoch);
-    workbook_set_properties(handle.book, &properties);
+    check(QStringLiteral("its properties"), workbook_set_properties(handle.book, &properties));
   }
   lxw_format* wrap = workbook_add_format(handle.book);
+  if (wrap == nullptr) throw std::bad_alloc();
   format_set_text_wrap(wrap);
 
   std::string text;
@@ -256,12 +460,23 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
   for (std::size_t s = 0; s < book.sheets.size(); ++s) {
     const Sheet& sheet = book.sheets[s];
     const QByteArray name = sheet.name.toUtf8();
+    EnsureRoom(kRoomForSheet);
+    errno = 0;
     lxw_worksheet* ws = workbook_add_worksheet(handle.book, name.constData());
     if (!ws) {
-      throw Failure(QStringLiteral("The workbook \"%1\" could not be written: the sheet name "
-                                   "\"%2\" was refused.")
-                        .arg(path, sheet.name));
+      // The library also fails a sheet for want of memory or of a
+      // temporary file; only a name it does not take is the name's fault.
+      const int system = errno;
+      if (workbook_validate_sheet_name(handle.book, name.constData()) != LXW_NO_ERROR) {
+        throw Failure(QStringLiteral("The workbook \"%1\" could not be written: the sheet name "
+                                     "\"%2\" was refused.")
+                          .arg(path, sheet.name));
+      }
+      if (system == 0 || system == ENOMEM) throw std::bad_alloc();
+      throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
+                        .arg(path, SystemReason(system)));
     }
+    store.adopt(ws);
     worksheet_set_selection(ws, 0, 0, sheet.selectionBottom,
                             static_cast<lxw_col_t>(sheet.selectionRight));
     if (s == book.active) worksheet_activate(ws);
@@ -278,7 +493,9 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
                                                  cell.second.begin(), cell.second.end(), '\x0B')));
       }
       if (lines > 1) {
-        worksheet_set_row(ws, pendingRow, kDefaultRowHeight * static_cast<double>(lines), nullptr);
+        check(QStringLiteral("sheet \"%1\", row %2").arg(sheet.name).arg(pendingRow + 1),
+              worksheet_set_row(ws, pendingRow, kDefaultRowHeight * static_cast<double>(lines),
+                                nullptr));
       }
       for (const auto& [column, bytes] : rowCells) {
         double number = 0;
@@ -309,18 +526,31 @@ void WriteWorkbookFile(const Workbook& book, const QString& path) {
           rowCells.emplace_back(column, bytes);
         });
     if (!rowCells.empty()) writeRow();
+    store.finish();
   }
+  EnsureRoom(kRoomForWrite + kRoomForWritePerSheet * book.sheets.size());
   lxw_workbook* book_ = handle.book;
   handle.book = nullptr;
   errno = 0;
   const lxw_error error = workbook_close(book_);
   if (error != LXW_NO_ERROR) fail(QStringLiteral("closing the file"), error);
+  store.check();
   // The library does not check the writes of its temporary files: a disk that
   // filled up on the way shows as a sheet that does not end.
   const int system = errno;
   if (!SheetsComplete(file, book.sheets.size())) {
     throw Failure(QStringLiteral("The workbook %1 could not be written: %2.")
                       .arg(path, IncompleteReason(system, tmpdir)));
+  }
+}
+
+}  // namespace
+
+void WriteWorkbookFile(const Workbook& book, const QString& path) {
+  try {
+    WriteWorkbook(book, path);
+  } catch (const std::bad_alloc&) {
+    throw Failure(QStringLiteral("The workbook %1 could not be written: Out of memory.").arg(path));
   }
 }
 

@@ -316,6 +316,21 @@ std::vector<ErrorCase> ErrorCases() {
                              "<p:sldId id=\"256\" r:id=\"rId10\"/>", list),
                      "more than 10000 slides"});
   }
+  {
+    // One slide part of 170,000 empty elements (under the size at which the
+    // ratio of a part is checked) that 100 slides name: reading it again
+    // costs again, and the deck's elements are counted across its parts.
+    std::string list;
+    for (int i = 0; i < 100; ++i) list += "<p:sldId id=\"300\" r:id=\"rId10\"/>";
+    auto entries = Replace(Pptx({"<a:t>x</a:t>"}), "ppt/presentation.xml",
+                           "<p:sldId id=\"256\" r:id=\"rId10\"/>", list);
+    std::string empty;
+    for (int i = 0; i < 170000; ++i) empty += "<p:x/>";
+    cases.push_back({"ElementsAcrossParts",
+                     {},
+                     Replace(entries, "ppt/slides/slide1.xml", "<a:t>x</a:t>", empty),
+                     "more than 16 million XML elements"});
+  }
   cases.push_back({"PartTooLarge",
                    {},
                    Replace(Pptx({TextBox({"x"})}), "ppt/slides/slide1.xml", "<a:t>x</a:t>",
@@ -349,6 +364,29 @@ TEST(PptxReader, BadFilesFailNamingFileAndProblem) {
       EXPECT_TRUE(failure.description().contains(QLatin1String(c.problem))) << failure.what();
     }
   }
+}
+
+// A deck saves a relationships part beside every slide, and notes beside
+// many: 6,000 slides come to more than 12,000 parts, and read.
+TEST(PptxReader, DeckOfManySlidesWithPartsBesideEachReads) {
+  constexpr int kSlides = 6000;
+  std::vector<std::string> slides;
+  for (int i = 1; i <= kSlides; ++i) slides.push_back(TextBox({"slide " + std::to_string(i)}));
+  std::vector<ZipEntry> entries = Pptx(slides);
+  for (int i = 1; i <= kSlides; ++i) {
+    entries.push_back(
+        {"ppt/slides/_rels/slide" + std::to_string(i) + ".xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?>)"
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout" Target="../slideLayouts/slideLayout1.xml"/>)"
+         R"(</Relationships>)"});
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.pptx"));
+  test::WriteZip(path, entries);
+  const Deck deck = ReadPresentation(path, QDate(2024, 1, 1));
+  ASSERT_EQ(deck.slides.size(), std::size_t{kSlides});
+  EXPECT_EQ(deck.slides.back().shapes.at(0).text, QStringLiteral("slide 6000"));
 }
 
 TEST(PptxReader, MissingFileFails) {

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Writes the hostile inputs that bench/README.md measures into a folder.
+
+  many-parts.pptx    500 slides, each inflating to about 1 MB of empty elements
+  same-part.pptx     10,000 slides that all name one such slide part
+  sparse.ppt         a 1 GB sparse compound file whose directory chain spans it
+  big-deck.pptx      a deck of 6,000 slides laid out as a presentation program saves them
+
+Usage: bench/make-hostile.py FOLDER
+"""
+import os
+import struct
+import sys
+import zipfile
+
+NS = ('xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+      'xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"')
+SLIDE_TYPE = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml"
+MAIN_TYPE = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"
+REL_SLIDE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide"
+REL_LAYOUT = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout"
+
+
+def slide(inner):
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sld ' + NS +
+            '><p:cSld><p:spTree>' + inner + '</p:spTree></p:cSld></p:sld>')
+
+
+def text_box(text):
+    return ('<p:sp><p:nvSpPr><p:cNvPr id="2" name="t"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
+            '<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>' + text +
+            '</a:t></a:r></a:p></p:txBody></p:sp>')
+
+
+def empty_elements(size):
+    unit = '<p:x/>'
+    return unit * (size // len(unit))
+
+
+def write_pptx(path, slide_parts, refs, extra=()):
+    """slide_parts: {name: xml}; refs: the slide part of each slide in order."""
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        types = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                 '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                 '<Default Extension="xml" ContentType="application/xml"/>'
+                 '<Override PartName="/ppt/presentation.xml" ContentType="' + MAIN_TYPE + '"/>']
+        for name in slide_parts:
+            types.append('<Override PartName="/ppt/slides/%s" ContentType="%s"/>' % (name, SLIDE_TYPE))
+        types.append('</Types>')
+        z.writestr('[Content_Types].xml', ''.join(types))
+        z.writestr('_rels/.rels',
+                   '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="ppt/presentation.xml"/></Relationships>')
+        ids = ''.join('<p:sldId id="%d" r:id="rId%d"/>' % (256 + i, i + 10) for i in range(len(refs)))
+        z.writestr('ppt/presentation.xml',
+                   '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:presentation ' + NS +
+                   '><p:sldIdLst>' + ids + '</p:sldIdLst><p:sldSz cx="9144000" cy="6858000"/></p:presentation>')
+        rels = ''.join('<Relationship Id="rId%d" Type="%s" Target="slides/%s"/>' % (i + 10, REL_SLIDE, r)
+                       for i, r in enumerate(refs))
+        z.writestr('ppt/_rels/presentation.xml.rels',
+                   '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   + rels + '</Relationships>')
+        for name, xml in slide_parts.items():
+            z.writestr('ppt/slides/' + name, xml)
+        for name, data in extra:
+            z.writestr(name, data)
+
+
+def many_parts(folder):
+    body = slide(empty_elements(1000 * 1000))
+    parts = {'slide%d.xml' % (i + 1): body for i in range(500)}
+    write_pptx(os.path.join(folder, 'many-parts.pptx'), parts, list(parts))
+
+
+def same_part(folder):
+    body = slide(empty_elements(1000 * 1000))
+    write_pptx(os.path.join(folder, 'same-part.pptx'), {'slide1.xml': body}, ['slide1.xml'] * 10000)
+
+
+def big_deck(folder):
+    count = 6000
+    parts = {'slide%d.xml' % (i + 1): slide(text_box('Slide %d' % (i + 1))) for i in range(count)}
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="%s" Target="../slideLayouts/slideLayout1.xml"/></Relationships>' % REL_LAYOUT)
+    extra = [('ppt/slides/_rels/slide%d.xml.rels' % (i + 1), rels) for i in range(count)]
+    extra.append(('ppt/slideLayouts/slideLayout1.xml', '<p:sldLayout ' + NS + '/>'))
+    write_pptx(os.path.join(folder, 'big-deck.pptx'), parts, list(parts), extra)
+
+
+def sparse_ppt(folder):
+    """A compound file of 1 GB, all but its tables sparse: the allocation
+    table chains every sector into the directory, so the directory seems to
+    span the file, yet no entry names a Current User stream."""
+    sector = 512
+    size = 1 << 30
+    sectors = size // sector - 1
+    per_fat = sector // 4
+    fat_sectors = (sectors + per_fat - 1) // per_fat
+    # Table sectors come first (sector 0 on), then the extension (DIFAT)
+    # sectors, then the directory from the next sector to the end.
+    difat_per = per_fat - 1
+    extra = max(0, fat_sectors - 109)
+    difat_sectors = (extra + difat_per - 1) // difat_per
+    fat_first = 0
+    difat_first = fat_sectors
+    dir_first = fat_sectors + difat_sectors
+    FREE, END, FATSECT, DIFSECT = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC
+    with open(os.path.join(folder, 'sparse.ppt'), 'wb') as f:
+        f.truncate(size)
+        header = bytearray(512)
+        header[0:8] = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1])
+        struct.pack_into('<HHHHH', header, 0x18, 0x3E, 3, 0xFFFE, 9, 6)
+        struct.pack_into('<I', header, 0x2C, fat_sectors)
+        struct.pack_into('<I', header, 0x30, dir_first)
+        struct.pack_into('<I', header, 0x38, 4096)
+        struct.pack_into('<III', header, 0x3C, END, 0, difat_first if difat_sectors else END)
+        struct.pack_into('<I', header, 0x48, difat_sectors)
+        for i in range(109):
+            struct.pack_into('<I', header, 0x4C + 4 * i, fat_first + i if i < fat_sectors else FREE)
+        f.seek(0)
+        f.write(header)
+        # The table itself, written in pieces.
+        table = bytearray(fat_sectors * sector)
+        for k in range(sectors):
+            if k < fat_sectors:
+                value = FATSECT
+            elif k < dir_first:
+                value = DIFSECT
+            else:
+                value = k + 1 if k + 1 < sectors else END
+            struct.pack_into('<I', table, 4 * k, value)
+        for k in range(sectors, fat_sectors * per_fat):
+            struct.pack_into('<I', table, 4 * k, FREE)
+        f.seek(sector * (1 + fat_first))
+        f.write(table)
+        # Extension sectors: the table sectors after the first 109.
+        listed = list(range(109, fat_sectors))
+        for d in range(difat_sectors):
+            chunk = listed[d * difat_per:(d + 1) * difat_per]
+            data = bytearray(sector)
+            for i in range(difat_per):
+                struct.pack_into('<I', data, 4 * i, chunk[i] if i < len(chunk) else FREE)
+            struct.pack_into('<I', data, 4 * difat_per,
+                             difat_first + d + 1 if d + 1 < difat_sectors else END)
+            f.seek(sector * (1 + difat_first + d))
+            f.write(data)
+        # The root entry and one stream, "PowerPoint Document".
+        def entry(name, kind, child=FREE, left=FREE, right=FREE, start=END, length=0):
+            e = bytearray(128)
+            raw = name.encode('utf-16-le') + b'\0\0'
+            e[0:len(raw)] = raw
+            struct.pack_into('<HBB', e, 0x40, len(raw), kind, 1)
+            struct.pack_into('<III', e, 0x44, left, right, child)
+            struct.pack_into('<IQ', e, 0x74, start, length)
+            return e
+        f.seek(sector * (1 + dir_first))
+        f.write(entry('Root Entry', 5, child=1) + entry('PowerPoint Document', 2))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for make in (many_parts, same_part, sparse_ppt, big_deck):
+        make(folder)
+        print('made', make.__name__)
+
+
+if __name__ == '__main__':
+    main()

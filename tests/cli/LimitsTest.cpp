@@ -1,0 +1,121 @@
+// tabulon-import at the limits a desktop sets: memory that runs out and
+// descriptors that run short end in a message and exit status 1, never in a
+// crash, and leave nothing behind.
+//
+// The memory tests limit the child's address space, which a sanitizer's
+// shadow memory does not fit in: they carry the label address-limit, which
+// the sanitizer build leaves out.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/DeckBuilder.h"
+#include "support/ImportCommand.h"
+#include "support/WorkbookReader.h"
+
+namespace tabulon {
+namespace {
+
+using Result = test::CommandResult;
+
+Result Import(const QStringList& arguments, int resource, rlim_t limit) {
+  test::ImportCommand command;
+  command.arguments = arguments;
+  command.childSetup = [resource, limit] {
+    const rlimit both{limit, limit};
+    ::setrlimit(resource, &both);
+  };
+  return test::RunImportCommand(command);
+}
+
+QStringList Leftovers(const QString& folder) {
+  return QDir(folder).entryList({"tabulon-exchange-*", ".tabulon-*"},
+                                QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Text that deflate cannot shrink much, so that a large part is no zip bomb.
+std::string Letters(std::size_t size, std::uint32_t seed) {
+  std::string text(size, ' ');
+  for (char& c : text) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  return text;
+}
+
+// 3,000 files on sheets of their own, and 60 files of 3 MB of text each on
+// one sheet, in an address space of 300 MB: whichever step runs out
+// (reading, marking, the workbook), the run says so and fails.
+TEST(Limits, MemoryThatRunsOutFailsTheRunWithAMessage) {
+  QTemporaryDir dir;
+  const QString small =
+      test::WriteDeck(dir, QStringLiteral("small.pptx"), test::Pptx({test::TextBox({"a b"})}));
+  std::vector<std::string> paragraphs;
+  for (std::uint32_t i = 0; i < 100; ++i) paragraphs.push_back(Letters(30000, i));
+  const QString large =
+      test::WriteDeck(dir, QStringLiteral("large.pptx"), test::Pptx({test::TextBox(paragraphs)}));
+  const struct {
+    const char* what;
+    QString deck;
+    int copies;
+    bool perSheet;
+  } cases[] = {
+      {"many sheets", small, 3000, true},
+      {"much text on one sheet", large, 60, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    QStringList arguments{"-o", out};
+    if (c.perSheet) arguments << "--per-sheet";
+    // Each copy under a name of its own, as a folder of decks gives them.
+    for (int i = 0; i < c.copies; ++i) {
+      const QString copy = dir.filePath(QStringLiteral("copy%1-%2.pptx").arg(i).arg(c.copies));
+      ASSERT_TRUE(QFile::exists(copy) || QFile::link(c.deck, copy));
+      arguments << copy;
+    }
+    const Result result = Import(arguments, RLIMIT_AS, rlim_t{300} << 20);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QLatin1String("Out of memory"))) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(Leftovers(dir.path()), QStringList());
+  }
+}
+
+// A sheet per file needs no descriptor per sheet: 300 sheets are written
+// where only 64 files may be open at once; with 7, the run says what ran
+// out.
+TEST(Limits, SheetsAreNotBoundByOpenFiles) {
+  QTemporaryDir dir;
+  const QString deck = test::WriteDeck(dir, QStringLiteral("deck.pptx"),
+                                       test::Pptx({test::TextBox({"one", "two"})}));
+  const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+  QStringList arguments{"--per-sheet", "-o", out};
+  for (int i = 0; i < 300; ++i) arguments << deck;
+  const Result result = Import(arguments, RLIMIT_NOFILE, 64);
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  const test::ReadWorkbook book = test::ReadXlsx(out);
+  int withText = 0;
+  for (const auto& sheet : book.sheets) {
+    if (sheet.grid() == std::vector<QStringList>{{"one"}, {"two"}}) ++withText;
+  }
+  EXPECT_EQ(withText, 300);
+  EXPECT_EQ(Leftovers(dir.path()), QStringList());
+
+  // With hardly any descriptor to spare, the run fails for want of them and
+  // says so, not that a sheet's name was refused.
+  const QString none = dir.filePath(QStringLiteral("none.xlsx"));
+  const Result starved = Import({"--per-sheet", "-o", none, deck, deck}, RLIMIT_NOFILE, 7);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_TRUE(starved.err.contains(QLatin1String("Too many open files")))
+      << starved.err.toStdString();
+  EXPECT_FALSE(starved.err.contains(QLatin1String("refused"))) << starved.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
+  EXPECT_EQ(Leftovers(dir.path()), QStringList());
+}
+
+}  // namespace
+}  // namespace tabulon
