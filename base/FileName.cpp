@@ -147,6 +147,12 @@ QString AbsoluteFileName(const QString& path) {
   return QDir::cleanPath(FileNameFromBytes(buffer.data()) + u'/' + path);
 }
 
+QString FolderOfFile(const QString& path) {
+  const QString full = AbsoluteFileName(path);
+  const qsizetype slash = full.lastIndexOf(u'/');
+  return slash <= 0 ? QStringLiteral("/") : full.left(slash);
+}
+
 QString TextFromUtf8(std::string_view utf8) {
   const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
   if (!bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes);

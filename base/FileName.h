@@ -32,6 +32,8 @@ QString DisplayName(QStringView name);
 // the current folder for a relative path; "." and ".." parts and doubled
 // separators are cleaned away as QDir::cleanPath does.
 QString AbsoluteFileName(const QString& path);
+// The absolute folder that holds `path` ("/" for a name in the root).
+QString FolderOfFile(const QString& path);
 
 // UTF-8 text as a QString, every character kept: a byte order mark at the
 // start is a U+FEFF of the text (QString::fromUtf8 would drop it). Bytes that

@@ -49,13 +49,6 @@ bool Exists(const QString& path) {
   return ::stat(FileNameBytes(path).constData(), &st) == 0;
 }
 
-// The absolute folder that holds `path`.
-QString FolderOf(const QString& path) {
-  const QString full = AbsoluteFileName(path);
-  const qsizetype slash = full.lastIndexOf(u'/');
-  return slash <= 0 ? QStringLiteral("/") : full.left(slash);
-}
-
 bool g_standardOutputFailed = false;
 
 void StandardOutputFailed(int error) {
@@ -161,7 +154,7 @@ class Output {
   // `problem` is set when the file cannot be created.
   Output(const QString& path, bool replace, QString& problem) : path_(path), replace_(replace) {
     if (toStandardOutput()) return;
-    const QString folder = FolderOf(path);
+    const QString folder = FolderOfFile(path);
     partial_ = FileNameBytes(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
                              QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     {
@@ -740,7 +733,7 @@ int RunCommand(const ImportOptions& options) {
   }
   // Files of an earlier run stopped by force, then this run's own clean-up.
   QStringList leftovers = PartialFileFolders();
-  if (toFile) leftovers << FolderOf(options.output);
+  if (toFile) leftovers << FolderOfFile(options.output);
   RemoveStalePartialFiles(leftovers);
   RemovePartialFilesOnSignals();
 

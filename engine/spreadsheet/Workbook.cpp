@@ -9,8 +9,6 @@
 #include <zip.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/RegularFile.h"
 
 namespace tabulon {
@@ -199,12 +198,12 @@ void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
 }
 
 void WriteWorkbookFile(const Workbook& book, const QString& path) {
-  const QByteArray file = QFile::encodeName(path);
+  const QByteArray file = FileNameBytes(path);
   // The library keeps the sheets in temporary files until it writes the
   // workbook. They go beside the workbook, on the same disk: a disk that
   // fills up then fails the workbook's own write, which is checked, instead
   // of silently shortening a temporary file, which the library does not check.
-  const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+  const QByteArray tmpdir = FileNameBytes(FolderOfFile(path));
   std::uint64_t textSize = 0;
   for (const Sheet& sheet : book.sheets) {
     if (!sheet.cells.isEmpty()) textSize += sheet.cells.textSize();
