@@ -289,7 +289,14 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
     const QString& folder = found[i];
     if (i < level) {
       std::optional<FolderId> id;
-      if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) continue;
+      if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) {
+        // A path past the system's limit cannot be read: its files are
+        // left out, and said to be.
+        if (NativePath(folder).size() >= kMaxFolderPathBytes) {
+          state.unread.emplace_back(folder, ENAMETOOLONG);
+        }
+        continue;
+      }
       procedure.Step(132, [&] { ui.processEvents(); });
       if (!procedure.Test(134, [&] { return id && IsWalkable(folder, *id, state, false); })) {
         continue;
