@@ -549,6 +549,8 @@ QString UsageText() {
       "  jsonl: one line per shape with a text frame:\n"
       "    {\"file\": PATH, \"slide\": N, \"shape\": N, \"text\": TEXT}\n"
       "  slides and shapes counted from 1; a paragraph break in TEXT is \\n.\n"
+      "  A PATH that is not UTF-8 shows each byte that is not as U+FFFD and is\n"
+      "  followed by \"file_bytes\": the path's exact bytes in base64.\n"
       "\n"
       "Other options:\n"
       "  -j, --jobs N           read N files at a time (default: one per processor)\n"
@@ -556,10 +558,11 @@ QString UsageText() {
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "\n"
-      "Exit status: 0 every file was read and the output written; 1 some file could\n"
-      "not be read (the rest is still written), nothing was left to import, FILE\n"
-      "exists without --force, writing failed, or with --open no program opened\n"
-      "the workbook; 2 the command line is wrong.\n");
+      "Exit status: 0 every file was read and the output written; 1 some file or\n"
+      "folder could not be read (the rest is still written; each is named on\n"
+      "standard error), nothing was left to import, FILE exists without\n"
+      "--force, writing failed, or with --open no program opened the workbook;\n"
+      "2 the command line is wrong.\n");
 }
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
