@@ -259,8 +259,9 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
                         [&] { return IsWalkable(folder, IdentifyFolder(folder), state, true); })) {
       continue;
     }
-    // Listing failures are not reported: access denied and path not found
+    // Listing failures get no error report: access denied and path not found
     // remove the folder, so its files are not listed; others are ignored.
+    // Each is kept, so that a front end can name the folders left out.
     Listing listing = ListFolder(folder, true, state.pattern);
     if (listing.error != 0) state.unread.emplace_back(folder, listing.error);
     if (state.pattern) state.files.insert(folder, std::move(listing.files));
