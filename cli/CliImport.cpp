@@ -386,7 +386,7 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
   // Only a workbook in the results folder reaches the services: a chosen
   // output is opened below, once the run has succeeded.
   CliHost host(files, options, [&](const QString& saved) {
-    WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
+    WriteStandardOutput(DisplayName(QStringLiteral("Workbook: %1\n").arg(saved)).toUtf8());
     open(saved);
   });
   if (!options.output.isEmpty()) ExcelApplication::SetHandOverPath(options.output, options.force);

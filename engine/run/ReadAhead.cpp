@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/LeftoverFiles.h"
+
 namespace tabulon {
 
 namespace {
@@ -79,6 +81,10 @@ ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {
   // The run's own thread reads too, whenever it would otherwise wait.
   const int workers = Clamp(threads) - 1;
   workers_.reserve(static_cast<std::size_t>(workers));
+  // The workers start with SIGINT, SIGTERM and SIGHUP held for good, so that
+  // an interruption always reaches the run's own thread, where SignalsHeld
+  // keeps a file from being created and left unrecorded.
+  const SignalsHeld held;
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -307,6 +308,11 @@ TEST_F(GatherTest, DroppedNamesThatAreNotUtf8ReachTheirFiles) {
   EXPECT_EQ(added,
             QByteArrayList({root + "/caf\xe9.pptx", root + "/dir\xff/line\nend/\xe9t\xe9.ppt"}));
   EXPECT_TRUE(Dialogs::takeShown().isEmpty());
+  // The list shows them as a file manager does.
+  const auto* delegate = qobject_cast<QStyledItemDelegate*>(form.listView()->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  EXPECT_EQ(delegate->displayText(entries().first(), QLocale()),
+            tree.root() + QStringLiteral(u"/caf\uFFFD.pptx"));
 }
 
 using SamplesTest = GatherTest;
