@@ -39,8 +39,19 @@ void Print(FILE* stream, const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
+// A name may hold line ends and other control characters; in a line of
+// standard error each shows as U+FFFD, so that one problem stays one line.
+QString OneLine(QString text) {
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+      c = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return text;
+}
+
 void PrintLine(const QString& line) {
-  Print(stderr, line + QLatin1Char('\n'));
+  Print(stderr, OneLine(line) + QLatin1Char('\n'));
 }
 
 // Whether a path names anything (links followed), as the system has it.
@@ -324,8 +335,7 @@ class CliHost final : public ImportHost, public UserInterface {
   SeparatorOptions separatorOptions() override { return Separator(options_.split); }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
-    Print(stderr,
-          QStringLiteral("file %1 of %2: %3\n").arg(position).arg(count).arg(GetFileName(path)));
+    PrintLine(QStringLiteral("file %1 of %2: %3").arg(position).arg(count).arg(GetFileName(path)));
   }
   void runFinished() override {}
   void setBusy(bool) override {}
@@ -464,13 +474,24 @@ bool ValidSplit(const QString& split) {
 }  // namespace
 
 QString FailureLine(const QString& description, const QString& given) {
-  QString line = description.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+  // The description's first line; a line end in the file's own name does not
+  // end it.
+  QString text = description;
+  QString shownGiven = given;
+  QString shownFull;
   if (!given.isEmpty()) {
     const QString full = AbsoluteFileName(given);
-    for (const QString& prefix : {full, given}) {
+    shownGiven = OneLine(given);
+    shownFull = OneLine(full);
+    if (shownFull != full) text.replace(full, shownFull);
+    if (shownGiven != given) text.replace(given, shownGiven);
+  }
+  QString line = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+  if (!given.isEmpty()) {
+    for (const QString& prefix : {shownFull, shownGiven}) {
       if (line.startsWith(prefix) &&
           (line.size() == prefix.size() || line[prefix.size()] == QLatin1Char(' '))) {
-        line = given + QStringLiteral(": ") + line.mid(prefix.size()).trimmed();
+        line = shownGiven + QStringLiteral(": ") + line.mid(prefix.size()).trimmed();
         break;
       }
     }

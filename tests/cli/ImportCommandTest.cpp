@@ -251,6 +251,7 @@ TEST_F(ImportCommandTest, NamesAreBytesAndNothingNamedIsLeftOutUnsaid) {
   place("new\nline/a.pptx", "newline");
   place("bad\xff/\xe9t\xe9.pptx", "bad");
   place("closed/c.pptx", "closed");
+  test::TempTree::fileBytes(root + "/new\nline/broken.pptx");
   ::chmod((root + "/closed").constData(), 0);
 
   // A folder: every deck, whatever its name, but the closed folder's, which
@@ -272,8 +273,12 @@ TEST_F(ImportCommandTest, NamesAreBytesAndNothingNamedIsLeftOutUnsaid) {
   Result result = test::RunImportCommand(command);
   ::chmod((root + "/closed").constData(), 0755);
   EXPECT_EQ(result.status, 1);
+  // One line each, a line end in a name shown as U+FFFD.
   EXPECT_EQ(result.err, "tabulon-import: the folder " + rootText +
-                            "/closed cannot be read: Permission denied\n");
+                            "/closed cannot be read: Permission denied\n"
+                            "tabulon-import: " +
+                            rootText + QStringLiteral(u"/new\uFFFDline/broken.pptx: ") +
+                            "is not a presentation: it is empty\n");
   auto record = [&](const QString& shown, const QByteArray& bytes, const char* text) {
     QByteArray line = "{\"file\": \"" + shown.toUtf8() + "\", ";
     if (!bytes.isEmpty()) line += "\"file_bytes\": \"" + bytes.toBase64() + "\", ";
