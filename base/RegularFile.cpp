@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cstring>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 
 namespace tabulon {
 
@@ -33,7 +33,7 @@ QString KindOfFile(unsigned mode) {
 }
 
 int OpenRegularFile(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = FileNameBytes(path);
   int fd;
   do {
     fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

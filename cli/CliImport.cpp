@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/LeftoverFiles.h"
 #include "base/Procedure.h"
 #include "base/RegularFile.h"
@@ -31,13 +32,32 @@ namespace tabulon::cli {
 
 namespace {
 
+// Every line the command prints goes through here: a name that is not UTF-8
+// is shown as the file manager shows it, each such byte as U+FFFD.
 void Print(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+  const QByteArray bytes = DisplayName(text).toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
+// A name may hold line ends and other control characters; in a line of
+// standard error each shows as U+FFFD, so that one problem stays one line.
+QString OneLine(QString text) {
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+      c = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return text;
+}
+
 void PrintLine(const QString& line) {
-  Print(stderr, line + QLatin1Char('\n'));
+  Print(stderr, OneLine(line) + QLatin1Char('\n'));
+}
+
+// Whether a path names anything (links followed), as the system has it.
+bool Exists(const QString& path) {
+  struct stat st {};
+  return ::stat(FileNameBytes(path).constData(), &st) == 0;
 }
 
 bool g_standardOutputFailed = false;
@@ -45,8 +65,7 @@ bool g_standardOutputFailed = false;
 void StandardOutputFailed(int error) {
   if (g_standardOutputFailed) return;
   g_standardOutputFailed = true;
-  PrintLine(QStringLiteral("tabulon-import: standard output: %1")
-                .arg(QString::fromLocal8Bit(std::strerror(error))));
+  PrintLine(QStringLiteral("tabulon-import: standard output: %1").arg(SystemReason(error)));
 }
 
 // Every file the paths stand for, in order: files as given, folders expanded.
@@ -72,46 +91,59 @@ class Selection {
       return;
     }
     const qsizetype before = files_.size();
-    ExpandFolder(path, pattern_, ui, [&](const QString& file) {
-      if (!presentationsOnly_ || HasPresentationExtension(QFileInfo(file).fileName())) {
-        files_ << file;
-      }
-    });
+    bool unread = false;
+    ExpandFolder(
+        path, pattern_, ui,
+        [&](const QString& file) {
+          if (!presentationsOnly_ || HasPresentationExtension(GetFileName(file))) files_ << file;
+        },
+        // A folder of the tree whose files could not be listed is named: its
+        // files are left out, and the command fails.
+        [&](const QString& folder, int error) {
+          PrintLine(QStringLiteral("tabulon-import: the folder %1 cannot be read: %2")
+                        .arg(folder, SystemReason(error)));
+          unread = true;
+        });
+    incomplete_ |= unread;
     // A folder that gives nothing is named, so an empty run says why.
-    if (files_.size() == before) {
-      const bool readable = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
-      PrintLine(
-          readable
-              ? QStringLiteral("tabulon-import: the folder %1 holds no file to import").arg(path)
-              : QStringLiteral("tabulon-import: the folder %1 cannot be read: "
-                               "permission denied")
-                    .arg(path));
+    if (files_.size() == before && !unread) {
+      PrintLine(QStringLiteral("tabulon-import: the folder %1 holds no file to import").arg(path));
     }
   }
 
   QStringList& files() { return files_; }
+  // Some folder could not be read in full.
+  bool incomplete() const { return incomplete_; }
 
  private:
   QString pattern_;
   bool presentationsOnly_ = false;
+  bool incomplete_ = false;
   QStringList files_;
 };
 
 // Reads a --files-from list; `problem` is set when it cannot be read.
 QStringList ReadList(const QString& name, bool nulSeparated, QString& problem) {
-  QFile file;
-  bool opened = false;
-  if (name == QLatin1String("-")) {
-    opened = file.open(stdin, QIODevice::ReadOnly);
-  } else {
-    file.setFileName(name);
-    opened = file.open(QIODevice::ReadOnly);
+  const bool standardInput = name == QLatin1String("-");
+  const int fd =
+      standardInput ? STDIN_FILENO : ::open(FileNameBytes(name).constData(), O_RDONLY | O_CLOEXEC);
+  QByteArray bytes;
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    char block[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = errno;
+      if (got <= 0) break;
+      bytes.append(block, got);
+    }
+    if (!standardInput) ::close(fd);
   }
-  const QByteArray bytes = opened ? file.readAll() : QByteArray();
-  if (!opened || file.error() != QFileDevice::NoError) {
-    problem = QStringLiteral("tabulon-import: %1: %2")
-                  .arg(name == QLatin1String("-") ? QStringLiteral("standard input") : name,
-                       file.errorString());
+  if (error != 0) {
+    problem =
+        QStringLiteral("tabulon-import: %1: %2")
+            .arg(standardInput ? QStringLiteral("standard input") : name, SystemReason(error));
     return {};
   }
   QStringList paths;
@@ -119,7 +151,8 @@ QStringList ReadList(const QString& name, bool nulSeparated, QString& problem) {
   for (QByteArray line : bytes.split(separator)) {
     // A list written on Windows ends its lines with CR LF.
     if (!nulSeparated && line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty()) paths << QFile::decodeName(line);
+    // A path is the bytes the list gives, UTF-8 or not.
+    if (!line.isEmpty()) paths << FileNameFromBytes(line);
   }
   return paths;
 }
@@ -132,17 +165,15 @@ class Output {
   // `problem` is set when the file cannot be created.
   Output(const QString& path, bool replace, QString& problem) : path_(path), replace_(replace) {
     if (toStandardOutput()) return;
-    const QString folder = QFileInfo(path).absolutePath();
-    partial_ =
-        QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
-                          QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-    int fd = -1;
+    const QString folder = FolderOfFile(path);
+    partial_ = FileNameBytes(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
+                             QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     {
       const SignalsHeld held;
-      fd = ::mkstemp(partial_.data());
-      if (fd >= 0) ticket_ = RememberPartialFile(QFile::decodeName(partial_));
+      fd_ = ::mkostemp(partial_.data(), O_CLOEXEC);
+      if (fd_ >= 0) ticket_ = RememberPartialFile(FileNameFromBytes(partial_));
     }
-    if (fd < 0) {
+    if (fd_ < 0) {
       problem = QStringLiteral("tabulon-import: %1: cannot be written in %2: %3")
                     .arg(path, folder, SystemReason(errno));
       partial_.clear();
@@ -150,8 +181,7 @@ class Output {
     }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    ::fchmod(fd_, 0666 & ~mask);
   }
   ~Output() { discard(); }
   Output(const Output&) = delete;
@@ -160,26 +190,45 @@ class Output {
   bool toStandardOutput() const { return path_.isEmpty() || path_ == QLatin1String("-"); }
   QString name() const { return toStandardOutput() ? QStringLiteral("standard output") : path_; }
 
+  // A write that fails names the system's reason ("No space left on
+  // device").
   bool write(const QByteArray& bytes) {
     if (failed_) return false;
     if (toStandardOutput()) {
       failed_ = !WriteStandardOutput(bytes);
-    } else if (file_.write(bytes) != bytes.size()) {
-      fail(file_.errorString());
+      return !failed_;
     }
-    return !failed_;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t wrote =
+          ::write(fd_, p, static_cast<size_t>(std::min<qsizetype>(left, 1 << 30)));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        fail(SystemReason(wrote < 0 ? errno : ENOSPC));
+        return false;
+      }
+      p += wrote;
+      left -= wrote;
+    }
+    return true;
   }
 
   // Puts the written file in place; false after a message when that fails.
   bool commit() {
     if (failed_) return false;
     if (toStandardOutput()) return FinishStandardOutput();
-    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
-      fail(file_.errorString());
+    if (::fsync(fd_) != 0) {
+      fail(SystemReason(errno));
       return false;
     }
-    file_.close();
-    const QByteArray target = QFile::encodeName(path_);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) {
+      fail(SystemReason(errno));
+      return false;
+    }
+    const QByteArray target = FileNameBytes(path_);
     // Without --force a file that appeared meanwhile is not replaced either.
     bool placed = replace_ ? ::rename(partial_.constData(), target.constData()) == 0
                            : ::link(partial_.constData(), target.constData()) == 0;
@@ -208,7 +257,8 @@ class Output {
   // Removes the partial file; the old file stays as it was.
   void discard() {
     if (partial_.isEmpty()) return;
-    file_.close();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     ::unlink(partial_.constData());
     ForgetPartialFile(ticket_);
     partial_.clear();
@@ -225,7 +275,7 @@ class Output {
   bool replace_ = false;
   QByteArray partial_;
   int ticket_ = -1;
-  QFile file_;
+  int fd_ = -1;
   bool failed_ = false;
 };
 
@@ -285,8 +335,7 @@ class CliHost final : public ImportHost, public UserInterface {
   SeparatorOptions separatorOptions() override { return Separator(options_.split); }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
-    Print(stderr,
-          QStringLiteral("file %1 of %2: %3\n").arg(position).arg(count).arg(GetFileName(path)));
+    PrintLine(QStringLiteral("file %1 of %2: %3").arg(position).arg(count).arg(GetFileName(path)));
   }
   void runFinished() override {}
   void setBusy(bool) override {}
@@ -311,10 +360,10 @@ class CliHost final : public ImportHost, public UserInterface {
   QString GivenPathIn(const QString& description) {
     if (byFullPath_.isEmpty()) {
       for (const QString& file : std::as_const(files_)) {
-        byFullPath_.insert(QFileInfo(file).absoluteFilePath(), file);
+        byFullPath_.insert(AbsoluteFileName(file), file);
       }
       if (!options_.output.isEmpty()) {
-        byFullPath_.insert(QFileInfo(options_.output).absoluteFilePath(), options_.output);
+        byFullPath_.insert(AbsoluteFileName(options_.output), options_.output);
       }
     }
     for (qsizetype space = description.indexOf(QLatin1Char(' ')); space > 0;
@@ -347,13 +396,13 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
   // Only a workbook in the results folder reaches the services: a chosen
   // output is opened below, once the run has succeeded.
   CliHost host(files, options, [&](const QString& saved) {
-    WriteStandardOutput(QStringLiteral("Workbook: %1\n").arg(saved).toUtf8());
+    WriteStandardOutput(DisplayName(QStringLiteral("Workbook: %1\n").arg(saved)).toUtf8());
     open(saved);
   });
   if (!options.output.isEmpty()) ExcelApplication::SetHandOverPath(options.output, options.force);
   const ImportOutcome outcome = ImportFiles(host);
   if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
-      QFileInfo::exists(options.output)) {
+      Exists(options.output)) {
     open(options.output);
   }
   // A file that could not be read, a workbook that could not be written or
@@ -425,13 +474,24 @@ bool ValidSplit(const QString& split) {
 }  // namespace
 
 QString FailureLine(const QString& description, const QString& given) {
-  QString line = description.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+  // The description's first line; a line end in the file's own name does not
+  // end it.
+  QString text = description;
+  QString shownGiven = given;
+  QString shownFull;
   if (!given.isEmpty()) {
-    const QString full = QFileInfo(given).absoluteFilePath();
-    for (const QString& prefix : {full, given}) {
+    const QString full = AbsoluteFileName(given);
+    shownGiven = OneLine(given);
+    shownFull = OneLine(full);
+    if (shownFull != full) text.replace(full, shownFull);
+    if (shownGiven != given) text.replace(given, shownGiven);
+  }
+  QString line = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+  if (!given.isEmpty()) {
+    for (const QString& prefix : {shownFull, shownGiven}) {
       if (line.startsWith(prefix) &&
           (line.size() == prefix.size() || line[prefix.size()] == QLatin1Char(' '))) {
-        line = given + QStringLiteral(": ") + line.mid(prefix.size()).trimmed();
+        line = shownGiven + QStringLiteral(": ") + line.mid(prefix.size()).trimmed();
         break;
       }
     }
@@ -510,6 +570,8 @@ QString UsageText() {
       "  jsonl: one line per shape with a text frame:\n"
       "    {\"file\": PATH, \"slide\": N, \"shape\": N, \"text\": TEXT}\n"
       "  slides and shapes counted from 1; a paragraph break in TEXT is \\n.\n"
+      "  A PATH that is not UTF-8 shows each byte that is not as U+FFFD and is\n"
+      "  followed by \"file_bytes\": the path's exact bytes in base64.\n"
       "\n"
       "Other options:\n"
       "  -j, --jobs N           read N files at a time (default: one per processor)\n"
@@ -517,10 +579,11 @@ QString UsageText() {
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "\n"
-      "Exit status: 0 every file was read and the output written; 1 some file could\n"
-      "not be read (the rest is still written), nothing was left to import, FILE\n"
-      "exists without --force, writing failed, or with --open no program opened\n"
-      "the workbook; 2 the command line is wrong.\n");
+      "Exit status: 0 every file was read and the output written; 1 some file or\n"
+      "folder could not be read (the rest is still written; each is named on\n"
+      "standard error), nothing was left to import, FILE exists without\n"
+      "--force, writing failed, or with --open no program opened the workbook;\n"
+      "2 the command line is wrong.\n");
 }
 
 int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
@@ -676,7 +739,7 @@ int ParseImportArguments(const QStringList& arguments, ImportOptions& options) {
 
 int RunCommand(const ImportOptions& options) {
   const bool toFile = options.outputGiven && options.output != QLatin1String("-");
-  if (toFile && QFileInfo::exists(options.output)) {
+  if (toFile && Exists(options.output)) {
     if (!options.force) {
       PrintLine(QStringLiteral("tabulon-import: %1: exists; use --force to replace it")
                     .arg(options.output));
@@ -685,7 +748,7 @@ int RunCommand(const ImportOptions& options) {
   }
   // --force replaces a file, never a device, a pipe, a folder or a link.
   struct stat st {};
-  if (toFile && ::lstat(QFile::encodeName(options.output).constData(), &st) == 0 &&
+  if (toFile && ::lstat(FileNameBytes(options.output).constData(), &st) == 0 &&
       !S_ISREG(st.st_mode)) {
     PrintLine(QStringLiteral("tabulon-import: %1 is %2, not a file; only a file is replaced")
                   .arg(options.output,
@@ -694,7 +757,7 @@ int RunCommand(const ImportOptions& options) {
   }
   // Files of an earlier run stopped by force, then this run's own clean-up.
   QStringList leftovers = PartialFileFolders();
-  if (toFile) leftovers << QFileInfo(options.output).absolutePath();
+  if (toFile) leftovers << FolderOfFile(options.output);
   RemoveStalePartialFiles(leftovers);
   RemovePartialFilesOnSignals();
 
@@ -725,7 +788,8 @@ int RunCommand(const ImportOptions& options) {
   const int status = options.format == OutputFormat::Xlsx ? WriteWorkbook(files, options)
                                                           : WriteText(files, options);
   if (!FinishStandardOutput()) return kExitFailure;
-  return status;
+  // What could be read is written; a folder left out still fails the command.
+  return status == kExitOk && selection.incomplete() ? kExitFailure : status;
 }
 
 }  // namespace tabulon::cli

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileName.h"
 #include "engine/SlideText.h"
 #include "engine/spreadsheet/CellGrid.h"
 
@@ -102,7 +103,13 @@ void AppendJsonString(QByteArray& out, const QString& text) {
 QByteArray JsonLines(const QString& file, const Deck& deck) {
   QByteArray out;
   QByteArray fileField = "{\"file\": ";
-  AppendJsonString(fileField, file);
+  AppendJsonString(fileField, DisplayName(file));
+  // A name that is not UTF-8 is given exactly as well.
+  if (HoldsRawBytes(file)) {
+    fileField += ", \"file_bytes\": \"";
+    fileField += FileNameBytes(file).toBase64();
+    fileField += '"';
+  }
   int slideNumber = 0;
   for (const Slide& slide : deck.slides) {
     ++slideNumber;
@@ -129,7 +136,6 @@ QByteArray CsvOfRunText(const QString& markedRunText, const QString& source) {
   bytes += "\r\n";
   std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   bytes.clear();
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   const QByteArray mark = QString(QChar(kColumnMark)).toUtf8();
   const auto grid =
       CellGrid::Parse(std::move(text),

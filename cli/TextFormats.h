@@ -13,6 +13,9 @@ namespace tabulon::cli {
 // order: {"file": FILE, "slide": S, "shape": K, "text": TEXT}. Slides and
 // shapes count from 1, every top-level shape counted (with a text frame or
 // not). TEXT is the shape's text, its paragraph break CR written as "\n".
+// FILE is the name as a file manager shows it; when the name is not UTF-8
+// (each byte that is not shows as U+FFFD there) a field "file_bytes" after
+// it gives the name's exact bytes in base64.
 QByteArray JsonLines(const QString& file, const Deck& deck);
 
 // A JSON string literal for `text`, UTF-8: quotes, backslashes and control

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/ProcessLimits.h"
 #include "cli/CliImport.h"
 #include "engine/SlideText.h"
@@ -27,7 +28,7 @@ int DumpText(const QString& path) {
     return kExitOk;
   } catch (const tabulon::Failure& failure) {
     const QString line = tabulon::cli::FailureLine(failure.description(), path) + '\n';
-    std::fputs(line.toUtf8().constData(), stderr);
+    std::fputs(tabulon::DisplayName(line).toUtf8().constData(), stderr);
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     std::fputs("tabulon-import: Out of memory\n", stderr);
@@ -39,9 +40,11 @@ int DumpText(const QString& path) {
 
 int main(int argc, char** argv) {
   tabulon::RaiseOpenFileLimit();
+  // The arguments as the bytes they are: a path need not be UTF-8, and
+  // QCoreApplication::arguments() would turn what is not into U+FFFD.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << tabulon::FileNameFromBytes(argv[i]);
   QCoreApplication app(argc, argv);
-  QStringList arguments = QCoreApplication::arguments();
-  arguments.removeFirst();
   // --dump-text FILE: the text taken from one presentation, nothing else.
   if (arguments.size() == 2 && arguments[0] == QLatin1String("--dump-text")) {
     return DumpText(arguments[1]);

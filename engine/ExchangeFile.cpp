@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/LeftoverFiles.h"
 #include "base/RegularFile.h"
 
@@ -33,8 +33,22 @@ void Register(const QString& path) {
   Live().emplace(path, ticket);
 }
 
+// The temporary folder as the system names it (TMPDIR, else /tmp), which
+// need not be UTF-8.
+QString TemporaryFolder() {
+  const QByteArray set = qgetenv("TMPDIR");
+  if (set.isEmpty()) return QStringLiteral("/tmp");
+  QString folder = QDir::cleanPath(FileNameFromBytes(set));
+  if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  return folder;
+}
+
+void Unlink(const QString& path) {
+  ::unlink(FileNameBytes(path).constData());
+}
+
 void RemoveFile(const QString& path) {
-  QFile::remove(path);
+  Unlink(path);
   const std::lock_guard lock(liveMutex);
   const auto it = Live().find(path);
   if (it != Live().end()) {
@@ -53,10 +67,10 @@ ExchangeFile ExchangeFile::WriteUtf8(QByteArray utf8) {
   // mkstemp creates the file exclusively, with a unique name, readable and
   // writable by the owner only. The process id in the name lets a later start
   // tell the files of a program that no longer runs.
-  const QString folder = QDir::tempPath();
+  const QString folder = TemporaryFolder();
   QByteArray pattern =
-      QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kExchangeFilePrefix) +
-                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+      FileNameBytes(folder + QStringLiteral("/") + QLatin1String(kExchangeFilePrefix) +
+                    QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
   std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -64,7 +78,7 @@ ExchangeFile ExchangeFile::WriteUtf8(QByteArray utf8) {
     throw Failure(QStringLiteral("the exchange file in %1 could not be created: %2.")
                       .arg(QDir::toNativeSeparators(folder), SystemReason(error)));
   }
-  ExchangeFile exchange(QFile::decodeName(pattern));
+  ExchangeFile exchange(FileNameFromBytes(pattern));
   Register(exchange.path_);
   held.reset();
   utf8.append("\r\n", 2);
@@ -120,7 +134,7 @@ void RemoveLiveExchangeFiles() {
     live.swap(Live());
   }
   for (const auto& [path, ticket] : live) {
-    QFile::remove(path);
+    Unlink(path);
     ForgetPartialFile(ticket);
   }
 }

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include <QByteArray>
 #include <QString>
 
+#include "base/FileName.h"
 #include "gather/AddFolder.h"
 #include "gather/Samples.h"
 
@@ -22,6 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabulon::HasUnsafeChars(second);
   tabulon::MatchesPattern(pattern, name);
+  // A name as the system gives it: its bytes come back exactly, its shown
+  // form holds no lone surrogate, and the walk matches and sorts it too.
+  const QString raw = tabulon::FileNameFromBytes(second);
+  if (tabulon::FileNameBytes(raw) != second) std::abort();
+  if (tabulon::HoldsRawBytes(tabulon::DisplayName(raw))) std::abort();
+  const bool utf8 =
+      tabulon::TextFromUtf8(std::string_view(second.constData(), std::size_t(second.size())))
+          .toUtf8() == second;
+  if (tabulon::HoldsRawBytes(raw) == utf8) std::abort();
+  tabulon::MatchesPattern(pattern, raw);
+  const QString rawFirst = tabulon::FileNameFromBytes(first);
+  const int rawForward = tabulon::CompareListingOrder(rawFirst, raw);
+  if (rawForward != -tabulon::CompareListingOrder(raw, rawFirst) ||
+      (rawForward == 0) != (rawFirst == raw)) {
+    std::abort();
+  }
   // The listing order is a total order: antisymmetric, zero only for equals.
   const int forward = tabulon::CompareListingOrder(pattern, name);
   const int backward = tabulon::CompareListingOrder(name, pattern);

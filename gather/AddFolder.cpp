@@ -13,9 +13,11 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/ErrorReport.h"
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/Procedure.h"
 
 namespace tabulon {
@@ -25,7 +27,7 @@ namespace {
 constexpr QChar kSeparator = u'/';
 
 QByteArray NativePath(const QString& path) {
-  return path.toUtf8();
+  return FileNameBytes(path);
 }
 
 bool IsValidUtf8(const char* s, qsizetype length) {
@@ -116,10 +118,13 @@ bool MatchesExactly(QStringView pattern, QStringView name) {
 }
 
 // One reading of a folder. `subfolders` are the names of its subfolders
-// (an empty name stands for one that cannot be walked: too long or unsafe);
-// `files` the names of the files that match the pattern and can be opened.
-// Both in listing order. `error` is the errno of a listing that failed,
-// before or part-way; the names read before stay.
+// (an empty name stands for one that cannot be walked: too long); `files` the
+// names of the files that match the pattern and can be opened. Both in
+// listing order, and both as the bytes the system gave (see FileName.h), so
+// that a name that is not UTF-8 or holds a line end is walked and listed like
+// any other. `error` is the errno of a listing that failed, before or
+// part-way; the names read before stay. A folder that can be listed but not
+// entered fails as refused access: none of its files could be opened.
 struct Listing {
   QStringList subfolders;
   QStringList files;
@@ -137,7 +142,11 @@ Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pa
   }
   // A regular file that the listing shows can be opened exactly when the
   // folder can be searched: one check per folder in place of one per file.
-  int searchable = -1;
+  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+    result.error = errno == ENOENT ? ENOENT : EACCES;
+    close(fd);
+    return result;
+  }
   // The entries are read in large blocks straight from the system.
   alignas(dirent64) char block[32768];
   ssize_t filled = 0;
@@ -166,23 +175,20 @@ Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pa
       isFolder = found && S_ISDIR(st.st_mode);
       openable = found && S_ISREG(st.st_mode);
     } else if (entry->d_type == DT_REG) {
-      if (pattern && searchable < 0) searchable = faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
-      openable = searchable > 0;
+      openable = true;
     }
     const qsizetype length = qsizetype(strlen(name));
     if (isFolder) {
       if (!wantSubfolders) continue;
-      // A name the walk cannot hold as text is left out, as unsafe.
-      if (length > kMaxNameBytes || HasUnsafeChars(QByteArray::fromRawData(name, length))) {
+      if (length > kMaxNameBytes) {
         result.subfolders.append(QString());
       } else {
-        result.subfolders.append(QString::fromUtf8(name, length));
+        result.subfolders.append(FileNameFromBytes(QByteArrayView(name, length)));
       }
       continue;
     }
-    // A name that is not UTF-8 cannot be written as a path of the list.
-    if (!pattern || !openable || !IsValidUtf8(name, length)) continue;
-    QString text = QString::fromUtf8(name, length);
+    if (!pattern || !openable) continue;
+    QString text = FileNameFromBytes(QByteArrayView(name, length));
     if (MatchesPattern(*pattern, text)) result.files.append(std::move(text));
   }
   close(fd);
@@ -215,6 +221,8 @@ struct WalkState {
   std::map<FolderId, QString> walkedBy;
   const QString* pattern = nullptr;
   QHash<QString, QStringList> files;
+  // Each folder whose listing failed, with the system's error number.
+  std::vector<std::pair<QString, int>> unread;
 };
 
 // Walkable when no other path of this scan has walked the same folder.
@@ -251,9 +259,11 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
                         [&] { return IsWalkable(folder, IdentifyFolder(folder), state, true); })) {
       continue;
     }
-    // Listing failures are not reported: access denied and path not found
+    // Listing failures get no error report: access denied and path not found
     // remove the folder, so its files are not listed; others are ignored.
+    // Each is kept, so that a front end can name the folders left out.
     Listing listing = ListFolder(folder, true, state.pattern);
+    if (listing.error != 0) state.unread.emplace_back(folder, listing.error);
     if (state.pattern) state.files.insert(folder, std::move(listing.files));
     for (const QString& name : std::as_const(listing.subfolders)) {
       procedure.Step(108, [&] { ui.processEvents(); });
@@ -280,7 +290,14 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
     const QString& folder = found[i];
     if (i < level) {
       std::optional<FolderId> id;
-      if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) continue;
+      if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) {
+        // A path past the system's limit cannot be read: its files are
+        // left out, and said to be.
+        if (NativePath(folder).size() >= kMaxFolderPathBytes) {
+          state.unread.emplace_back(folder, ENAMETOOLONG);
+        }
+        continue;
+      }
       procedure.Step(132, [&] { ui.processEvents(); });
       if (!procedure.Test(134, [&] { return id && IsWalkable(folder, *id, state, false); })) {
         continue;
@@ -429,17 +446,26 @@ void GetSubDirectories2016(QStringList& folders, bool descend, UserInterface& ui
 }
 
 void ExpandFolder(const QString& folder, const QString& pattern, UserInterface& ui,
-                  const std::function<void(const QString&)>& add) {
+                  const std::function<void(const QString&)>& add,
+                  const std::function<void(const QString&, int)>& unread) {
   QStringList folders{folder + kSeparator};
   WalkState state;
   state.pattern = &pattern;
   Walk(folders, true, ui, state);
+  const auto tell = [&](const QString& entry, int error) {
+    if (unread) unread(NormalizePath(entry.chopped(1)), error);
+  };
+  for (const auto& [entry, error] : state.unread) tell(entry, error);
   for (const QString& entry : std::as_const(folders)) {
-    // A folder the walk did not read (too long a path) is read now.
+    // A folder the walk did not read (too long a path, or gone) is read now.
     const auto read = state.files.constFind(entry);
-    const QStringList paths =
-        read != state.files.cend() ? EntryPaths(entry, *read) : FolderEntryFiles(entry, pattern);
-    for (const QString& path : paths) add(path);
+    if (read != state.files.cend()) {
+      for (const QString& path : EntryPaths(entry, *read)) add(path);
+      continue;
+    }
+    Listing listing = ListFolder(entry, false, &pattern);
+    if (listing.error != 0) tell(entry, listing.error);
+    for (const QString& path : EntryPaths(entry, listing.files)) add(path);
   }
 }
 

@@ -34,7 +34,8 @@ bool IsOpenableFile(const QString& path);
 QString NormalizePath(const QString& path);
 
 // True when a name holds a control character (U+0000 to U+001F, U+007F to
-// U+009F) or, for raw bytes, is not valid UTF-8.
+// U+009F) or, for raw bytes, is not valid UTF-8. The folder walk takes such
+// names all the same.
 bool HasUnsafeChars(const QByteArray& name);
 bool HasUnsafeChars(QStringView name);
 
@@ -68,10 +69,16 @@ QStringList FolderEntryFiles(const QString& entry, const QString& pattern);
 
 // Every file of `folder` and its subfolders that matches `pattern`, in
 // breadth-first folder order: names beginning with "~" and hidden files are
-// left out, paths are cleaned by NormalizePath. `add` receives each path as
-// it is found.
+// left out, paths are cleaned by NormalizePath. Names are taken as the bytes
+// the system gives (see FileName.h): a name that is not UTF-8, or that holds
+// a line end or another control character, is walked and listed like any
+// other. `add` receives each path as it is found; `unread`, when given,
+// receives each folder of the tree whose files could not all be listed (no
+// access, gone, too long a path, a read error), with the system's error
+// number, so that a front end can say what was left out.
 void ExpandFolder(const QString& folder, const QString& pattern, UserInterface& ui,
-                  const std::function<void(const QString&)>& add);
+                  const std::function<void(const QString&)>& add,
+                  const std::function<void(const QString&, int)>& unread = {});
 QStringList ExpandFolder(const QString& folder, const QString& pattern, UserInterface& ui);
 
 }  // namespace tabulon

@@ -1,11 +1,13 @@
 #include "gather/Gather.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
 #include "base/ErrorReport.h"
+#include "base/FileName.h"
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
@@ -30,12 +32,20 @@ const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-// The local paths a drag carries, in order.
+// The local paths a drag carries, in order. A file manager writes each name
+// as its bytes, percent-encoded; they are taken back as bytes (see
+// FileName.h), so that a name that is not UTF-8 reaches the file it names.
 QStringList LocalPaths(const QMimeData* data) {
   QStringList paths;
   if (!data || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (!url.isLocalFile()) continue;
+    if (!url.host().isEmpty()) {
+      paths.append(url.toLocalFile());
+      continue;
+    }
+    paths.append(FileNameFromBytes(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
   }
   return paths;
 }
@@ -50,8 +60,8 @@ QString BrowserStartFolder() {
 // Whether a dropped path is still there (a link counts, even one that leads
 // nowhere).
 bool StillThere(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() || info.isSymLink();
+  struct stat st;
+  return ::lstat(FileNameBytes(path).constData(), &st) == 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gather/Samples.h"
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/Settings.h"
 #include "gather/AddFolder.h"
 
@@ -25,7 +26,9 @@ void CheckKey(const QByteArray& key) {
 }  // namespace
 
 QString ScrambleText(const QString& text, const QString& key, UserInterface* ui) {
-  const QByteArray bytes = text.toUtf8();
+  // The list holds paths: their bytes, as the system gave them (a name that
+  // is not UTF-8 included), and a U+FEFF at the start kept as any character.
+  const QByteArray bytes = FileNameBytes(text);
   const QByteArray keyBytes = key.toUtf8();
   CheckKey(keyBytes);
   CheckLength(bytes.size());
@@ -58,7 +61,7 @@ QString UnscrambleText(const QString& text, const QString& key, UserInterface* u
     bytes.append(char(v));
     if (ui) ui->processEvents();
   }
-  return QString::fromUtf8(bytes);
+  return FileNameFromBytes(bytes);
 }
 
 QString SamplesFolder(const QString& programFolder) {

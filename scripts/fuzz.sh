@@ -20,13 +20,19 @@ run() {
     fuzz_settings_qt) extra=(-malloc_limit_mb=262144) ;;
   esac
   echo "fuzz: $target for ${seconds}s"
+  # The fuzzer's own status decides: a crash fails the run (with pipefail,
+  # the status of a pipeline into grep would be lost).
+  local log="build-fuzz/$target.log" status=0
   "build-fuzz/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 "${extra[@]}" "$corpus" $seeds 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+    -print_final_stats=1 "${extra[@]}" "$corpus" $seeds >"$log" 2>&1 || status=$?
+  grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' "$log" || true
+  return "$status"
 }
 if [ "${1:-smoke}" = "smoke" ]; then
   shopt -s nullglob
-  for bin in build-fuzz/bin/fuzz_*; do run "$(basename "$bin")" 15; done
+  failed=0
+  for bin in build-fuzz/bin/fuzz_*; do run "$(basename "$bin")" 15 || failed=1; done
+  exit "$failed"
 else
   run "$1" "${2:-600}"
 fi

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "base/ErrorReport.h"
+#include "base/FileName.h"
 
 namespace tabulon {
 
@@ -29,7 +30,9 @@ std::optional<QVariant> nextAnswer() {
   return script().answers.takeFirst();
 }
 // The texts carry CR and CR LF line ends; a Qt label breaks lines at LF only.
-QString ForLabel(QString text) {
+// A file name in the text that is not UTF-8 shows as a file manager shows it.
+QString ForLabel(const QString& given) {
+  QString text = DisplayName(given);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;

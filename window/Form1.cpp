@@ -9,12 +9,14 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <cstdio>
 #include <cstdlib>
 
 #include "assets/Artwork.h"
 #include "base/ErrorReport.h"
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/Procedure.h"
 #include "base/Settings.h"
 #include "engine/ExchangeFile.h"
@@ -25,6 +27,20 @@
 // separator and progress. The list and its handlers are in Form1List.cpp.
 
 namespace tabulon {
+
+namespace {
+
+// Shows each entry as a file manager shows its name, a byte that is not
+// UTF-8 as U+FFFD; the entry itself keeps the name's bytes for the import.
+class EntryDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return DisplayName(QStyledItemDelegate::displayText(value, locale));
+  }
+};
+
+}  // namespace
 
 Form1::Form1(Services& services, QWidget* parent)
     : QWidget(parent), services_(services), dialogs_(this) {
@@ -53,6 +69,7 @@ void Form1::buildControls() {
   list_->setItemsExpandable(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setItemDelegate(new EntryDelegate(list_));
   list_->setDragDropMode(QAbstractItemView::DropOnly);
   list_->setDragEnabled(false);
   list_->setAcceptDrops(true);

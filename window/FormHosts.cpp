@@ -1,5 +1,7 @@
 #include "window/FormHosts.h"
 
+#include "base/FileName.h"
+
 #include "window/Form1.h"
 
 namespace tabulon {
@@ -73,7 +75,7 @@ SeparatorOptions FormImportHost::separatorOptions() {
 
 void FormImportHost::fileStarted(int position, int count, const QString& path) {
   form_.setProgress(static_cast<double>(position) / count * 100.0,
-                    QStringLiteral("Processing: ") + GetFileName(path));
+                    QStringLiteral("Processing: ") + DisplayName(GetFileName(path)));
 }
 
 void FormImportHost::runFinished() {

@@ -1,7 +1,7 @@
 #include <QFile>
-#include <QFileInfo>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/RegularFile.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
@@ -84,7 +84,7 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
 }  // namespace ppt
 
 Deck ReadCompoundFile(const QString& path, QDate today) {
-  const QString name = QFileInfo(path).absoluteFilePath();
+  const QString name = AbsoluteFileName(path);
   QFile file;
   if (!file.open(OpenRegularFile(name), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     throw Failure(DescribeReadError(name, {ReadProblem::OpenFailed, file.errorString()}));

@@ -1,12 +1,12 @@
 #include "engine/presentation/Deck.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/RegularFile.h"
 #include "engine/presentation/Packages.h"
 #include "engine/presentation/ReadError.h"
@@ -68,7 +68,7 @@ bool HasPresentationExtension(QStringView name) {
 
 Deck ReadPresentation(const QString& fileName, QDate today) {
   // Failures name the file by its full path.
-  const QString path = QFileInfo(fileName).absoluteFilePath();
+  const QString path = AbsoluteFileName(fileName);
   return Reading(path, [&] {
     // Only a regular file is read: a named pipe or a device fails here at
     // once instead of waiting for bytes that may never come.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/FileName.h"
 #include "engine/presentation/ReadError.h"
 
 namespace tabulon::presentation {
@@ -17,7 +18,8 @@ constexpr std::string_view kOdpMimeTypes[] = {
 }  // namespace
 
 QString TextSink::take() {
-  QString out = QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size()));
+  // A U+FEFF that begins the text is the shape's own character.
+  QString out = TextFromUtf8(text_);
   text_.clear();
   return out;
 }

@@ -1,9 +1,9 @@
 #include "engine/run/ImportRun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/Procedure.h"
 #include "engine/ExchangeFile.h"
 #include "engine/run/ReadAhead.h"
@@ -354,10 +355,13 @@ int RandomNumber(int n) {
 
 void RemoveFile(UserInterface& ui, const QString& path) {
   ui.processEvents();
-  if (path.isEmpty() || QFile::remove(path)) return;
+  if (path.isEmpty()) return;
+  const QByteArray name = FileNameBytes(path);
+  if (::unlink(name.constData()) == 0) return;
   // Second attempt: make it writable first, as a forced delete would.
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-  QFile::remove(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) == 0) ::chmod(name.constData(), st.st_mode | S_IWUSR);
+  ::unlink(name.constData());
 }
 
 ImportOutcome ImportFiles(ImportHost& host) {

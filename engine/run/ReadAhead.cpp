@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 
+
 namespace tabulon {
 
 namespace {

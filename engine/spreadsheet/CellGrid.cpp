@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 
 namespace tabulon {
 
@@ -25,7 +26,8 @@ std::uint64_t Utf16Length(std::string_view bytes) {
 }
 
 QString CellText(std::string_view bytes) {
-  QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  // A U+FEFF that begins a cell is kept, as every other character.
+  QString text = TextFromUtf8(bytes);
   text.replace(QChar(0x0B), QChar(u'\n'));
   return text;
 }

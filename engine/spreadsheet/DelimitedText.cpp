@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cstring>
 #include <string>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 
 namespace tabulon {
 
@@ -56,7 +56,7 @@ bool IsValidUtf8(const std::string& s) {
 }
 
 std::string ReadWholeFile(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = FileNameBytes(path);
   const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -126,11 +126,12 @@ std::shared_ptr<const CellGrid> ReadDelimitedText(const QString& path, int forma
                         .arg(path)
                         .arg(format));
   }
+  // Every character is text, a U+FEFF at the start included: the exchange
+  // file has no byte order mark, so one there is the text's own.
   std::string text = ReadWholeFile(path);
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (!IsValidUtf8(text)) {
     // Bytes that are not UTF-8 become replacement characters.
-    QByteArray fixed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    QByteArray fixed = TextFromUtf8(text).toUtf8();
     text.assign(fixed.constData(), static_cast<std::size_t>(fixed.size()));
   }
   const QByteArray cutUtf8 = cut.toUtf8();

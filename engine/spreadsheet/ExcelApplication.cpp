@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "engine/spreadsheet/SavedWorkbook.h"
 #include "engine/spreadsheet/SheetNames.h"
 
@@ -278,7 +279,7 @@ void ExcelApplication::forget() {
 void ExcelApplication::SetHandOverPath(const QString& path, bool overwrite) {
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
-  shared.handOverPath = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+  shared.handOverPath = path.isEmpty() ? QString() : AbsoluteFileName(path);
   shared.overwrite = overwrite;
 }
 

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/LeftoverFiles.h"
 #include "base/RegularFile.h"
 
@@ -24,7 +24,7 @@ QString ErrnoText(int error) {
 }
 
 void EnsurePrivateFolder(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = FileNameBytes(path);
   struct stat st {};
   if (::stat(name.constData(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return;
@@ -47,7 +47,7 @@ void EnsurePrivateFolder(const QString& path) {
 // them, or swap them for files of their own.
 void CheckPrivateFolder(const QString& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+  if (::stat(FileNameBytes(path).constData(), &st) != 0) {
     const int error = errno;
     throw Failure(
         QStringLiteral("The results folder %1 cannot be used: %2.").arg(path, ErrnoText(error)));
@@ -76,8 +76,8 @@ bool LinkUnsupported(int error) {
 // Gives the finished temporary file `temp` the name `target` unless a file of
 // that name exists. Returns false when one exists; throws on other errors.
 bool PublishExclusively(const QString& temp, const QString& target) {
-  const QByteArray from = QFile::encodeName(temp);
-  const QByteArray to = QFile::encodeName(target);
+  const QByteArray from = FileNameBytes(temp);
+  const QByteArray to = FileNameBytes(target);
   if (::link(from.constData(), to.constData()) == 0) {
     ::unlink(from.constData());
     return true;
@@ -115,10 +115,10 @@ QString ResultsFolder() {
 }
 
 QString SaveWorkbook(const Workbook& book, const QString& chosen, bool overwrite) {
-  const QString folder = chosen.isEmpty() ? ResultsFolder() : QFileInfo(chosen).absolutePath();
+  const QString folder = chosen.isEmpty() ? ResultsFolder() : FolderOfFile(chosen);
   QByteArray pattern =
-      QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
-                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+      FileNameBytes(folder + QStringLiteral("/") + QLatin1String(kPartialWorkbookPrefix) +
+                    QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
   std::optional<SignalsHeld> held(std::in_place);
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
@@ -132,7 +132,7 @@ QString SaveWorkbook(const Workbook& book, const QString& chosen, bool overwrite
     ::fchmod(fd, 0666 & ~mask);
   }
   ::close(fd);
-  const QString temp = QFile::decodeName(pattern);
+  const QString temp = FileNameFromBytes(pattern);
   // An interrupted program removes the unfinished workbook on its way out.
   struct Partial {
     int ticket;
@@ -159,13 +159,13 @@ QString SaveWorkbook(const Workbook& book, const QString& chosen, bool overwrite
       // Only a file is replaced: a device, a pipe, a folder or a link named as
       // the output stays what it is.
       struct stat st {};
-      if (::lstat(QFile::encodeName(chosen).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (::lstat(FileNameBytes(chosen).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         throw Failure(QStringLiteral("The workbook was not saved: %1 is %2, not a file, and only "
                                      "a file is replaced.")
                           .arg(chosen, S_ISLNK(st.st_mode) ? QStringLiteral("a link")
                                                            : KindOfFile(st.st_mode)));
       }
-      if (::rename(pattern.constData(), QFile::encodeName(chosen).constData()) != 0) {
+      if (::rename(pattern.constData(), FileNameBytes(chosen).constData()) != 0) {
         const int error = errno;
         throw Failure(QStringLiteral("The workbook could not be saved as \"%1\": %2.")
                           .arg(chosen, ErrnoText(error)));

@@ -10,8 +10,6 @@
 #include <zip.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/RegularFile.h"
 
 namespace tabulon {
@@ -395,13 +394,13 @@ void StoredCellText(std::string_view cell, std::string& out, bool& lineBreak) {
 namespace {
 
 void WriteWorkbook(const Workbook& book, const QString& path) {
-  const QByteArray file = QFile::encodeName(path);
+  const QByteArray file = FileNameBytes(path);
   // The sheets wait in a file until the workbook is written (SheetStore),
   // and the library opens temporary files of its own. They go beside the
   // workbook, on the same disk: a disk that fills up then fails the
   // workbook's own write, which is checked, besides the library's temporary
   // files, whose writes it does not check.
-  const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+  const QByteArray tmpdir = FileNameBytes(FolderOfFile(path));
   std::uint64_t textSize = 0;
   for (const Sheet& sheet : book.sheets) {
     if (!sheet.cells.isEmpty()) textSize += sheet.cells.textSize();

@@ -191,6 +191,26 @@ TEST_F(HostileInputTest, AFullDiskIsReportedInPlainWordsAndLeavesNoPartialFile) 
   EXPECT_EQ(Leftovers(QDir::tempPath()), QStringList());
 }
 
+TEST_F(HostileInputTest, TextOutputsOnAFullDiskGiveTheSystemsReason) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back("r" + std::to_string(i));
+  const QString deck = Deck("rows.pptx", rows);
+  for (const QString format : {"csv", "jsonl"}) {
+    const QString out = Out("full." + format);
+    const Result result = Import({"-o", out, deck}, 16 * 1024);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tabulon-import: " + out + ": File too large\n");
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(Leftovers(dir_.path()), QStringList());
+  }
+  // Standard output on a full device.
+  test::ImportCommand command;
+  command.arguments = QStringList{"--format", "csv", deck};
+  command.standardOutputFile = "/dev/full";
+  EXPECT_EQ(test::RunImportCommand(command).err,
+            "tabulon-import: standard output: No space left on device\n");
+}
+
 TEST_F(HostileInputTest, AFolderThatGivesNothingIsNamed) {
   const QString empty = dir_.filePath("empty");
   QDir().mkpath(empty);

@@ -1,6 +1,10 @@
 // tabulon-import as a user of command-line tools runs it: arguments and lists
 // in; workbook, CSV or JSON Lines, one-line messages and exit status out.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include "support/DeckBuilder.h"
 #include "support/Files.h"
 #include "support/ImportCommand.h"
+#include "support/TempTree.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
@@ -223,6 +228,88 @@ TEST_F(ImportCommandTest, PathsComeFromListsInTheirPlace) {
   EXPECT_EQ(Lines(result.err),
             QStringList{"tabulon-import: " + Out("no-list.txt") + ": No such file or directory"});
   EXPECT_FALSE(QFile::exists(Out("x.xlsx")));
+}
+
+TEST_F(ImportCommandTest, NamesAreBytesAndNothingNamedIsLeftOutUnsaid) {
+  // In /tmp, so that an unprivileged run can reach the tree.
+  test::TempTree tree(QStringLiteral("/tmp"));
+  const QByteArray root = tree.root().toUtf8();
+  ::chmod(root.constData(), 0755);
+  const QString rootText = tree.root();
+  auto place = [&](const QByteArray& relative, const std::string& text) {
+    const QString made = Deck("made.pptx", text);
+    test::TempTree::fileBytes(root + '/' + relative);
+    QFile target;
+    const int fd = ::open((root + '/' + relative).constData(), O_WRONLY | O_TRUNC);
+    ASSERT_TRUE(target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    target.write(ReadAll(made));
+  };
+  for (const char* folder : {"new\nline", "bad\xff", "closed"}) {
+    ASSERT_EQ(::mkdir((root + '/' + folder).constData(), 0755), 0);
+  }
+  place("caf\xe9.pptx", "latin");
+  place("new\nline/a.pptx", "newline");
+  place("bad\xff/\xe9t\xe9.pptx", "bad");
+  place("closed/c.pptx", "closed");
+  test::TempTree::fileBytes(root + "/new\nline/broken.pptx");
+  ::chmod((root + "/closed").constData(), 0);
+
+  // A folder: every deck, whatever its name, but the closed folder's, which
+  // is named; the command fails. Names are shown as a file manager shows
+  // them, and given exactly in base64 where they are not UTF-8.
+  test::ImportCommand command;
+  command.arguments = QStringList{"--format", "jsonl", rootText};
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  command.childSetup = [uid, gid] {
+    // Root reads every folder: the command runs as another user.
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+      ::_exit(99);
+    }
+  };
+  Result result = test::RunImportCommand(command);
+  ::chmod((root + "/closed").constData(), 0755);
+  EXPECT_EQ(result.status, 1);
+  // One line each, a line end in a name shown as U+FFFD.
+  EXPECT_EQ(result.err, "tabulon-import: the folder " + rootText +
+                            "/closed cannot be read: Permission denied\n"
+                            "tabulon-import: " +
+                            rootText + QStringLiteral(u"/new\uFFFDline/broken.pptx: ") +
+                            "is not a presentation: it is empty\n");
+  auto record = [&](const QString& shown, const QByteArray& bytes, const char* text) {
+    QByteArray line = "{\"file\": \"" + shown.toUtf8() + "\", ";
+    if (!bytes.isEmpty()) line += "\"file_bytes\": \"" + bytes.toBase64() + "\", ";
+    return line + "\"slide\": 1, \"shape\": 1, \"text\": \"" + text + "\"}\n";
+  };
+  EXPECT_EQ(result.out,
+            record(rootText + QStringLiteral(u"/caf\uFFFD.pptx"), root + "/caf\xe9.pptx", "latin") +
+                record(rootText + QStringLiteral(u"/bad\uFFFD/\uFFFDt\uFFFD.pptx"),
+                       root + "/bad\xff/\xe9t\xe9.pptx", "bad") +
+                record(rootText + "/new\\nline/a.pptx", {}, "newline"));
+
+  // The same file named directly, as a shell passes it.
+  command.arguments = QStringList{"-c", R"(exec "$0" --format csv "$1/caf$(printf '\351').pptx")",
+                                  test::BinDir() + "/tabulon-import", rootText};
+  command.childSetup = {};
+  QProcess shell;
+  shell.start("/bin/sh", command.arguments);
+  ASSERT_TRUE(shell.waitForFinished(60000));
+  EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  EXPECT_EQ(shell.readAllStandardOutput(), "latin\r\n");
+
+  // And in a list, with one that is not there.
+  result = Import(Invocation{{"--format", "csv", "--files-from", "-"},
+                             root + "/bad\xff/\xe9t\xe9.pptx\n" + root + "/gone\xe9.pptx\n",
+                             {},
+                             {}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "bad\r\n");
+  EXPECT_EQ(result.err,
+            "tabulon-import: " + rootText +
+                QStringLiteral(u"/gone\uFFFD.pptx: cannot be opened: No such file or directory\n"));
 }
 
 TEST_F(ImportCommandTest, FormatFollowsTheOutputsExtension) {

@@ -127,6 +127,23 @@ TEST_F(TextOutputTest, CsvRowsAreTheSingleSheetWorkbooksRows) {
             "a\r\n\"\"\r\nb\r\n");
 }
 
+TEST_F(TextOutputTest, AZeroWidthNoBreakSpaceAtTheStartIsKeptInEveryFormat) {
+  // U+FEFF (EF BB BF) where the run, a shape's text and a cell begin.
+  const std::string f = "\xEF\xBB\xBF";
+  const QString deck =
+      Deck("feff.pptx", {test::TextBox({f + f + "a," + f + "b"}) + test::TextBox({f})});
+  EXPECT_EQ(Import({"--format", "csv", "--split", "comma", deck}).out,
+            QByteArray::fromStdString(f + f + "a," + f + "b\r\n" + f + ",\r\n"));
+  const QByteArray file = "{\"file\": \"" + deck.toUtf8() + "\", ";
+  EXPECT_EQ(Import({"--format", "jsonl", deck}).out,
+            file + "\"slide\": 1, \"shape\": 1, \"text\": \"" + QByteArray::fromStdString(f + f) +
+                "a," + QByteArray::fromStdString(f) + "b\"}\n" + file +
+                "\"slide\": 1, \"shape\": 2, \"text\": \"" + QByteArray::fromStdString(f) +
+                "\"}\n");
+  EXPECT_EQ(Import({"--dump-text", deck}).out,
+            QByteArray::fromStdString(f + f + "a," + f + "b\r\n" + f + "\r\n"));
+}
+
 TEST_F(TextOutputTest, JsonlGivesEveryShapeWithATextFrameWhereItStands) {
   const QString deck =
       Deck("deck.pptx",

@@ -24,6 +24,16 @@ const std::vector<SuiteDeck>& SharedDecks() {
       {"soft-break-and-empty-paragraphs",
        {{S{S::TextBox, {"one\vtwo", "", "three"}}, S{S::TextBox, {"last", ""}}}},
        "one\vtwo\r\rthree\r\nlast\r\r\n"},
+      // U+FEFF is a character like any other where a text, a paragraph or a
+      // run begins (the UTF-8 byte order mark, EF BB BF, in the zip formats).
+      {"zero-width-no-break-space-at-starts",
+       {{S{S::TextBox,
+           {"\xEF\xBB\xBF"
+            "first",
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "two"}},
+         S{S::TextBox, {"\xEF\xBB\xBF"}}}},
+       QStringLiteral(u"\uFEFFfirst\r\uFEFF\uFEFFtwo\r\n\uFEFF\r\n")},
   };
   return decks;
 }

@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "base/ErrorReport.h"
+#include "base/FileName.h"
 #include "support/RecordingUi.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
@@ -201,23 +205,41 @@ TEST(GetSubDirectories2016, LinkLoopsEndAndEachFolderIsWalkedOnce) {
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-TEST(GetSubDirectories2016, UnsafeAndOverlongNamesAreNotWalked) {
+TEST(GetSubDirectories2016, EveryNameTheSystemAllowsIsWalkedAndListedAsItsBytes) {
+  // Names are bytes: a Latin-1 name from an old archive, control characters
+  // and line ends, in files and folders alike.
   TempTree tree;
   tree.file("r/ok/1.ppt");
   tree.rawFolder("r", QByteArray("ctl\x01name"));
   tree.rawFile("r/ctl\x01name", "2.ppt");
   tree.rawFolder("r", QByteArray("bad\xff"));
   tree.rawFile("r", QByteArray("bad\xff") + "/3.ppt");
+  tree.rawFolder("r", QByteArray("line\nend"));
+  tree.rawFile("r", QByteArray("line\nend") + "/caf\xe9.ppt");
   tree.file("r/what?/4.ppt");
-  tree.rawFile("r", QByteArray("tab\tfile.ppt"));   // files may hold control characters
-  tree.rawFile("r", QByteArray("latin1\xe9.ppt"));  // not UTF-8: cannot be a path of the list
+  tree.rawFile("r", QByteArray("tab\tfile.ppt"));
+  tree.rawFile("r", QByteArray("latin1\xe9.ppt"));
+  tree.rawFile("r", QByteArray("\xEF\xBB\xBF"
+                               "bom.ppt"));
   // The longest name the system allows is walked.
   const QString longest(kMaxNameBytes, u'n');
   tree.file("r/" + longest + "/5.ppt");
   RecordingUi ui;
-  EXPECT_EQ(Relative(ExpandFolder(tree.path("r"), "*.ppt", ui), tree.path("r")),
-            QStringList({QString::fromUtf8("tab\tfile.ppt"), longest + "/5.ppt", "ok/1.ppt",
-                         "what?/4.ppt"}));
+  QByteArrayList found;
+  for (const QString& path : ExpandFolder(tree.path("r"), "*.ppt", ui)) {
+    found << FileNameBytes(path).mid(FileNameBytes(tree.path("r")).size() + 1);
+  }
+  EXPECT_EQ(found, QByteArrayList({"latin1\xe9.ppt", "tab\tfile.ppt",
+                                   "\xEF\xBB\xBF"
+                                   "bom.ppt",
+                                   "bad\xff/3.ppt", "ctl\x01name/2.ppt", "line\nend/caf\xe9.ppt",
+                                   longest.toUtf8() + "/5.ppt", "ok/1.ppt", "what?/4.ppt"}));
+  // Each path reaches its file.
+  for (const QByteArray& relative : found) {
+    EXPECT_TRUE(IsOpenableFile(tree.path("r") + u'/' + FileNameFromBytes(relative)))
+        << relative.toHex().data();
+  }
+  EXPECT_TRUE(ui.reports.isEmpty());
 }
 
 TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
@@ -226,21 +248,43 @@ TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
   // without failing, and every reachable file is found.
   QString relative = "deep";
   tree.file(relative + "/f.ppt");
+  QString made = relative;
   while ((tree.path(relative)).toUtf8().size() < kMaxFolderPathBytes + 200) {
     relative += "/" + QString(200, u'd');
     if (mkdir(tree.path(relative).toUtf8().constData(), 0755) != 0) break;
+    made = relative;
   }
+  // One level more, made from its parent, past the longest path the system
+  // takes, with a deck in it.
+  const QByteArray beyond(200, 'e');
+  const int parent = open(tree.path(made).toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(parent, 0);
+  ASSERT_EQ(mkdirat(parent, beyond.constData(), 0755), 0);
+  const int deck = openat(parent, (beyond + "/g.ppt").constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(deck, 0);
+  close(deck);
+  close(parent);
   RecordingUi ui;
   QStringList folders{tree.path("deep") + u'/'};
   GetSubDirectories2016(folders, true, ui);
   for (const QString& folder : folders)
     EXPECT_LT(folder.toUtf8().size(), kMaxFolderPathBytes + 201);
   EXPECT_GT(folders.size(), 10);
-  EXPECT_EQ(ExpandFolder(tree.path("deep"), "*.ppt", ui), QStringList({tree.path("deep/f.ppt")}));
+  // The folder past the limit cannot be read, and is named as such.
+  QStringList found;
+  std::vector<int> unread;
+  ExpandFolder(
+      tree.path("deep"), "*.ppt", ui, [&](const QString& path) { found << path; },
+      [&](const QString& folder, int error) {
+        EXPECT_EQ(folder, tree.path(made) + u'/' + QString::fromLatin1(beyond));
+        unread.push_back(error);
+      });
+  EXPECT_EQ(found, QStringList({tree.path("deep/f.ppt")}));
+  EXPECT_EQ(unread, std::vector<int>{ENAMETOOLONG});
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
+TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreLeftOutWithoutAReportButNamed) {
   // A tree the unprivileged user can reach: the test's own temporary folder
   // lets other users pass through.
   TempTree tree;
@@ -254,8 +298,17 @@ TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
   chmod(tree.path("nosearch").toUtf8().constData(), 0744);  // listed, not entered
   const auto out = test::RunUnprivileged([&] {
     RecordingUi ui;
-    const QStringList paths = ExpandFolder(tree.root(), "*.ppt", ui);
-    return (Relative(paths, tree.root()) +
+    QStringList paths;
+    QStringList unread;
+    // The window passes no `unread` and shows nothing; the command line
+    // names each folder left out.
+    ExpandFolder(
+        tree.root(), "*.ppt", ui, [&](const QString& path) { paths << path; },
+        [&](const QString& folder, int error) {
+          unread << "unread " + Relative({folder}, tree.root()).first() + " " +
+                        QString::fromLocal8Bit(strerrorname_np(error));
+        });
+    return (Relative(paths, tree.root()) + unread +
             QStringList{"reports:" + QString::number(ui.reports.size() + ui.messages.size())})
         .join(u'\n')
         .toUtf8();
@@ -264,7 +317,9 @@ TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreDroppedSilently) {
   chmod(tree.path("nolist").toUtf8().constData(), 0755);
   chmod(tree.path("nosearch").toUtf8().constData(), 0755);
   ASSERT_TRUE(out.has_value()) << "cannot run the walk as an unprivileged user";
-  EXPECT_EQ(QString::fromUtf8(*out), "a.ppt\nopen/b.ppt\nopen/c/d.ppt\nreports:0");
+  EXPECT_EQ(QString::fromUtf8(*out),
+            "a.ppt\nopen/b.ppt\nopen/c/d.ppt\nunread closed EACCES\nunread nolist EACCES\n"
+            "unread nosearch EACCES\nreports:0");
 }
 
 // A user interface whose event pump runs a hook: the window's events can

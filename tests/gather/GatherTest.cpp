@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include "base/ErrorReport.h"
+#include "base/FileName.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
 #include "gather/Samples.h"
@@ -285,6 +287,32 @@ TEST_F(GatherTest, DropsOfFilesAndFolders) {
     EXPECT_FALSE(hover.isAccepted());
   }
   EXPECT_FALSE(ListView1_OLEDragOver(nullptr));
+}
+
+TEST_F(GatherTest, DroppedNamesThatAreNotUtf8ReachTheirFiles) {
+  // A file manager percent-encodes each name's bytes in the drop's URL list.
+  TempTree tree;
+  const QByteArray root = tree.root().toUtf8();
+  TempTree::fileBytes(root + "/caf\xe9.pptx");
+  ASSERT_EQ(mkdir((root + "/dir\xff").constData(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/dir\xff/line\nend").constData(), 0755), 0);
+  TempTree::fileBytes(root + "/dir\xff/line\nend/\xe9t\xe9.ppt");
+  QMimeData data;
+  data.setData("text/uri-list", "file://" + (root + "/caf\xe9.pptx").toPercentEncoding("/") +
+                                    "\r\nfile://" + (root + "/dir\xff").toPercentEncoding("/") +
+                                    "\r\n");
+  ASSERT_TRUE(ListView1_OLEDragOver(&data));
+  ListView1_OLEDragDrop(list, &data);
+  QByteArrayList added;
+  for (const QString& entry : entries()) added << FileNameBytes(entry);
+  EXPECT_EQ(added,
+            QByteArrayList({root + "/caf\xe9.pptx", root + "/dir\xff/line\nend/\xe9t\xe9.ppt"}));
+  EXPECT_TRUE(Dialogs::takeShown().isEmpty());
+  // The list shows them as a file manager does.
+  const auto* delegate = qobject_cast<QStyledItemDelegate*>(form.listView()->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  EXPECT_EQ(delegate->displayText(entries().first(), QLocale()),
+            tree.root() + QStringLiteral(u"/caf\uFFFD.pptx"));
 }
 
 using SamplesTest = GatherTest;

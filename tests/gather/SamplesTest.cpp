@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Failure.h"
+#include "base/FileName.h"
 #include "base/Settings.h"
 #include "support/RecordingUi.h"
 #include "support/TempTree.h"
@@ -31,11 +32,14 @@ TEST(ScrambleText, RoundTripIsByteExact) {
       QString::fromUtf8("/home/ülrich/Präsentationen/日本語のスライド.pptx|/tmp/😀 emoji.ppt"),
       everyByteChar,
       QString(kMaxScrambledBytes, u'z'),
+      // Names as bytes: a Latin-1 byte, and a U+FEFF at the start.
+      FileNameFromBytes("/srv/caf\xE9/deck.pptx"),
+      QStringLiteral(u"\uFEFF/x.pptx"),
   };
   test::RecordingUi ui;
   for (const QString& text : texts) {
     const QString scrambled = ScrambleText(text, kScrambleKey, &ui);
-    EXPECT_EQ(scrambled.size(), text.toUtf8().size());
+    EXPECT_EQ(scrambled.size(), FileNameBytes(text).size());
     for (const QChar c : scrambled) ASSERT_TRUE(c.unicode() >= 1 && c.unicode() <= 255);
     EXPECT_EQ(UnscrambleText(scrambled, kScrambleKey), text);
   }

@@ -1,6 +1,7 @@
 // The shared reader suite over .ppt decks, assembled record by record.
 #include <QFile>
 
+#include "base/FileName.h"
 #include "engine/SharedReaderSuite.h"
 #include "support/PptBuilder.h"
 
@@ -13,7 +14,7 @@ QString WritePptDeck(const SuiteDeck& deck, const QTemporaryDir& dir) {
   auto textbox = [](const std::vector<std::string>& paragraphs) {
     if (paragraphs.empty()) return Sp(202, 0, Textbox({}));
     QStringList text;
-    for (const std::string& p : paragraphs) text << QString::fromStdString(p);
+    for (const std::string& p : paragraphs) text << TextFromUtf8(p);
     return TextShape({TextHeader(), Chars(text.join(u'\r'))});
   };
   std::vector<std::vector<QByteArray>> slides;

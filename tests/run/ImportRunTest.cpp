@@ -134,6 +134,35 @@ TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
   EXPECT_EQ(host.busy, (std::vector<bool>{true, false}));
 }
 
+TEST_F(ImportRunTest, AZeroWidthNoBreakSpaceIsKeptWhereverATextOrCellBegins) {
+  // U+FEFF (EF BB BF, the UTF-8 byte order mark) at the start of the run, of
+  // a file's text, of a shape's text and of a cell, in both layouts.
+  const std::string feff = "\xEF\xBB\xBF";
+  const QString f(QChar(0xFEFF));
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single sheet" : "per sheet");
+    Desktop().opened.clear();
+    ExcelApplication::QuitAll();
+    FakeHost host;
+    host.single = single;
+    host.separator.option3 = true;
+    host.files << Deck("one.pptx", {{feff + "a," + feff + "b", feff}})
+               << Deck("two.pptx", {{feff + feff + "c"}});
+    const ImportOutcome outcome = ImportFiles(host);
+    EXPECT_EQ(outcome.reports, 0) << host.recorder.reports.join("\n").toStdString();
+    const auto workbook = Result();
+    const std::vector<QStringList> one = {{f + "a", f + "b"}, {f, ""}};
+    const std::vector<QStringList> two = {{f + f + "c"}};
+    if (single) {
+      EXPECT_EQ(workbook.sheets[0].grid(),
+                (std::vector<QStringList>{{f + "a", f + "b"}, {f, ""}, {f + f + "c", ""}}));
+    } else {
+      EXPECT_EQ(workbook.sheet("onepptx").grid(), one);
+      EXPECT_EQ(workbook.sheet("twopptx").grid(), two);
+    }
+  }
+}
+
 TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");

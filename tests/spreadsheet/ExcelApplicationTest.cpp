@@ -51,11 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
             "quotes are characters", Marked("\"a|b\"\r\n\"\"\r\n"), {{"\"a", "b\""}, {"\"\"", ""}}},
         TextCase{"soft line break is a break inside the cell", "one\vtwo", {{"one\ntwo"}}},
         TextCase{"nothing trimmed, tabs and commas kept", Marked(" a ,\tb| "), {{" a ,\tb", " "}}},
-        TextCase{"byte-order mark skipped", "\xEF\xBB\xBFx", {{"x"}}},
+        // The exchange file has no byte order mark: U+FEFF is text wherever
+        // it stands, at the start of the file and of a cell too.
+        TextCase{"U+FEFF kept where cells begin",
+                 Marked("\xEF\xBB\xBFx|\xEF\xBB\xBF\r\n\xEF\xBB\xBF\xEF\xBB\xBFy"),
+                 {{QStringLiteral(u"\uFEFFx"), QStringLiteral(u"\uFEFF")},
+                  {QStringLiteral(u"\uFEFF\uFEFFy"), ""}}},
         TextCase{"bytes that are not UTF-8",
                  "a\xFF"
                  "b",
-                 {{QStringLiteral("a\uFFFDb")}}}));
+                 {{QStringLiteral("a\uFFFDb")}}},
+        TextCase{"bytes that are not UTF-8 after a U+FEFF",
+                 "\xEF\xBB\xBF"
+                 "a\xFF",
+                 {{QStringLiteral(u"\uFEFFa\uFFFD")}}}));
 
 TEST_F(SpreadsheetTest, OtherFormatsCutAtTheirDelimiter) {
   auto app = ExcelApplication::Start(desktop);
