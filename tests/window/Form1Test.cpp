@@ -1,8 +1,10 @@
 // The main window driven through real events on the offscreen platform.
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
@@ -408,6 +411,70 @@ class Form1Test : public QObject, private test::WindowDriver {
     QVERIFY(form.listView()->hasFocus());
     test::UserDoubleClick(Viewport(), EntryCentre(1));
     QCOMPARE(Entries(form), (QStringList{"C"}));
+  }
+
+  // The dialog's first filter shows a file of every format the readers
+  // take, whatever the letter case.
+  void addFilesDialogFirstFilterTakesEveryFormat() {
+    Form1& form = Open();
+    UserClick("PushButton1");
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Dialogs::Kind::OpenFiles);
+    const QStringList filters = shown[0].defaultText.split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(filters[1], QStringLiteral("All Files (*)"));
+    const QString first = filters[0];
+    QVERIFY(first.startsWith(QStringLiteral("PowerPoint Files (")) && first.endsWith(u')'));
+    const QStringList patterns =
+        first.mid(18, first.size() - 19).split(u' ', Qt::SkipEmptyParts);
+    auto shownByFilter = [&](const QString& name) {
+      return std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                  QRegularExpression::CaseInsensitiveOption)
+            .match(name)
+            .hasMatch();
+      });
+    };
+    for (const char* name : {"a.ppt", "a.pps", "a.pot", "a.pptx", "a.pptm", "a.ppsx", "a.ppsm",
+                             "a.potx", "a.potm", "a.odp", "a.otp", "TALK.OTP", "Talk.PPTX"}) {
+      QVERIFY2(shownByFilter(QLatin1String(name)), name);
+    }
+    for (const char* name : {"a.pdf", "a.odt", "a.xlsx"}) QVERIFY2(!shownByFilter(QLatin1String(name)), name);
+    QCOMPARE(form.count(), 0);
+  }
+
+  // A name typed into the add-files dialog, of a file that is not there, can
+  // be taken with the mouse: Open stays usable, and the name is added.
+  void addFilesDialogTakesATypedNameOfAMissingFile() {
+    Form1& form = Open();
+    Dialogs::setScripted(false);
+    bool openUsable = false;
+    QString folder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll.stop();
+      folder = dialog->directory().absolutePath();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setFocus();
+      for (const char c : QByteArray("missing deck.pptx")) QTest::keyClick(dialog->windowHandle(), c);
+      QCOMPARE(name->text(), QStringLiteral("missing deck.pptx"));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      QPushButton* open = buttons->button(QDialogButtonBox::Open);
+      openUsable = open->isEnabled();
+      test::UserClick(open);
+      // A dialog still open is closed, so that the test goes on.
+      if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start(20);
+    UserClick("PushButton1");
+    poll.stop();
+    Dialogs::setScripted(true);
+    QVERIFY(openUsable);
+    QCOMPARE(Entries(form), QStringList{folder + QStringLiteral("/missing deck.pptx")});
   }
 
   void clearListEmptiesTheList() {
