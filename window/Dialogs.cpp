@@ -1,7 +1,6 @@
 #include "window/Dialogs.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -228,14 +227,14 @@ void Dialogs::processEventsFor(int milliseconds) {
   ++pumpDepth;
   QCoreApplication::processEvents();
   if (milliseconds > 0) {
-    const QDeadlineTimer deadline(milliseconds);
-    // Wakes the wait below when nothing else arrives.
+    // Ends the wait below, also when nothing else arrives.
+    bool due = false;
     QTimer wake;
     wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake, &QTimer::timeout, [&due] { due = true; });
     wake.start(milliseconds);
-    while (!deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    while (!due) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   --pumpDepth;
 }
