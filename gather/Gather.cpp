@@ -62,7 +62,8 @@ void PushButton1_Click(FileListHost& list) {
   Procedure procedure(list.ui(), QLatin1String(procedure_text::kAddFiles));
   QStringList chosen;
   procedure.Assign(100, chosen, [&] {
-    return list.chooseFiles(kAddFilesTitle, {PresentationFilter(), QStringLiteral("All Files (*)")});
+    return list.chooseFiles(kAddFilesTitle,
+                            {PresentationFilter(), QStringLiteral("All Files (*)")});
   });
   if (!procedure.Test(102, [&] { return !chosen.isEmpty(); })) return;
   if (procedure.Test(104, [&] { return chosen.size() == 1; })) {

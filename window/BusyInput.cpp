@@ -1,10 +1,10 @@
 #include "window/BusyInput.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 
 #include "window/Dialogs.h"

@@ -166,7 +166,8 @@ void Form1::ListView1_ItemClick() {
   // device in its place gives the standard arrow at once.
   QCursor pointer(Qt::ArrowCursor);
   try {
-    pointer = QCursor(QPixmap::fromImage(ReadPointerImage(ProgramFolder() + QStringLiteral("/drag.ico"))));
+    pointer = QCursor(
+        QPixmap::fromImage(ReadPointerImage(ProgramFolder() + QStringLiteral("/drag.ico"))));
   } catch (const Failure&) {
     // Without a readable picture the list shows the standard arrow.
   }

@@ -38,7 +38,6 @@ Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate());
 // are read from disk); `displayName` names it in failures.
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName);
 
-
 // Compound files (legacy .ppt/.pps/.pot, and encrypted OOXML packages, which
 // are compound files too). Called by ReadPresentation for the compound-file
 // signature D0 CF 11 E0 A1 B1 1A E1.

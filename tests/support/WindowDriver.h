@@ -58,8 +58,7 @@ inline void UserClick(const QWidget* control, QPoint at = {}) {
 }
 // Press, release, press, release, as the display sends a double-click.
 inline void UserDoubleClick(const QWidget* control, QPoint at = {}) {
-  QTest::mouseDClick(control->window()->windowHandle(), Qt::LeftButton, {},
-                     InWindow(control, at));
+  QTest::mouseDClick(control->window()->windowHandle(), Qt::LeftButton, {}, InWindow(control, at));
 }
 inline void UserClick(const QWidget& window, const char* name) {
   UserClick(Control<QWidget>(window, name));

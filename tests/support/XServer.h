@@ -29,8 +29,8 @@ class XServer {
       ::close(fds[0]);
       char fd[16];
       std::snprintf(fd, sizeof fd, "%d", fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -79,10 +79,10 @@ inline bool XDoTool(const QStringList& arguments) {
 // Moves the pointer to `screen` (in pixels from the top left of the screen)
 // and presses and releases button 1 `clicks` times, as a person does.
 inline bool XClick(QPoint screen, int clicks = 1) {
-  return XDoTool({QStringLiteral("mousemove"),
-                  QString::number(screen.x()), QString::number(screen.y()),
-                  QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+  return XDoTool({QStringLiteral("mousemove"), QString::number(screen.x()),
+                  QString::number(screen.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                  QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"),
+                  QStringLiteral("1")});
 }
 
 }  // namespace tabulon::test

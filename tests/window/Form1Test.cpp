@@ -426,8 +426,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(filters[1], QStringLiteral("All Files (*)"));
     const QString first = filters[0];
     QVERIFY(first.startsWith(QStringLiteral("PowerPoint Files (")) && first.endsWith(u')'));
-    const QStringList patterns =
-        first.mid(18, first.size() - 19).split(u' ', Qt::SkipEmptyParts);
+    const QStringList patterns = first.mid(18, first.size() - 19).split(u' ', Qt::SkipEmptyParts);
     auto shownByFilter = [&](const QString& name) {
       return std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
         return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -440,7 +439,8 @@ class Form1Test : public QObject, private test::WindowDriver {
                              "a.potx", "a.potm", "a.odp", "a.otp", "TALK.OTP", "Talk.PPTX"}) {
       QVERIFY2(shownByFilter(QLatin1String(name)), name);
     }
-    for (const char* name : {"a.pdf", "a.odt", "a.xlsx"}) QVERIFY2(!shownByFilter(QLatin1String(name)), name);
+    for (const char* name : {"a.pdf", "a.odt", "a.xlsx"})
+      QVERIFY2(!shownByFilter(QLatin1String(name)), name);
     QCOMPARE(form.count(), 0);
   }
 
@@ -460,7 +460,8 @@ class Form1Test : public QObject, private test::WindowDriver {
       auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QVERIFY(name);
       name->setFocus();
-      for (const char c : QByteArray("missing deck.pptx")) QTest::keyClick(dialog->windowHandle(), c);
+      for (const char c : QByteArray("missing deck.pptx"))
+        QTest::keyClick(dialog->windowHandle(), c);
       QCOMPARE(name->text(), QStringLiteral("missing deck.pptx"));
       auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
       QPushButton* open = buttons->button(QDialogButtonBox::Open);

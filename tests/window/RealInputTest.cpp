@@ -52,9 +52,10 @@ class RealInputTest : public QObject, private test::WindowDriver {
     QTRY_COMPARE(test::Entries(form), (QStringList{"/a.pptx", "/c.pptx"}));
     QCOMPARE(form.selectedPosition(), 0);
     // On an entry: the first press selects it, and it goes.
-    QVERIFY(test::XClick(OnScreen(Viewport(), form.listView()->visualItemRect(
-                                                  form.listView()->topLevelItem(1)).center()),
-                         2));
+    QVERIFY(test::XClick(
+        OnScreen(Viewport(),
+                 form.listView()->visualItemRect(form.listView()->topLevelItem(1)).center()),
+        2));
     QTRY_COMPARE(test::Entries(form), QStringList{"/a.pptx"});
   }
 
