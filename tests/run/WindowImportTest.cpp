@@ -17,6 +17,7 @@
 #include "engine/spreadsheet/SavedWorkbook.h"
 #include "startup/Startup.h"
 #include "support/DeckBuilder.h"
+#include "support/Fifo.h"
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
 #include "support/WorkbookReader.h"
@@ -157,6 +158,23 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QCOMPARE(test::Entries(form), (QStringList{first, second, dir_->filePath("late.pptx")}));
     QCOMPARE(Result().sheets[0].grid(), (Grid{{"first"}, {"second"}}));
     QVERIFY(desktop_.opened.isEmpty());
+  }
+
+  // A named pipe in the list, in the samples folder say, is no presentation:
+  // the run reports it at once and goes on, never waiting for a writer.
+  void aNamedPipeInTheListIsReportedAndTheRunGoesOn() {
+    Form1& form = Open();
+    const QString pipe = dir_->filePath("Samples/pipe.pptx");
+    QVERIFY(test::MakeFifo(pipe));
+    form.AddPath(pipe);
+    form.AddPath(Deck("after.pptx", {"after"}));
+    QVERIFY(test::DoesNotWaitOn(pipe, [&] { UserClick("PushButton2"); }));
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.contains(QStringLiteral("named pipe")));
+    QVERIFY(shown[0].text.contains(pipe));
+    QVERIFY(shown[0].text.contains(QStringLiteral("at line 120\r\r")));
+    QCOMPARE(Result().sheets[0].grid(), (Grid{{"after"}}));
   }
 
   // A run whose workbook cannot be handed over (the results folder refused)
