@@ -8,6 +8,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/FileName.h"
+#include "base/PresentationFiles.h"
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
@@ -26,8 +27,9 @@ const QString kExtensionPrompt = QStringLiteral(
 const QString kFolderTitle = QStringLiteral("Please select folder:");
 // Every presentation the readers take; the dialog matches the patterns
 // regardless of letter case.
-const QString kPresentationFilter = QStringLiteral(
-    "PowerPoint Files (*.ppt *.pptx *.pptm *.pps *.ppsx *.ppsm *.pot *.potx *.potm *.odp)");
+QString PresentationFilter() {
+  return QStringLiteral("PowerPoint Files (%1)").arg(PresentationFilePatterns());
+}
 const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
@@ -70,7 +72,8 @@ void PushButton1_Click(FileListHost& list) {
   Procedure procedure(list.ui(), QLatin1String(procedure_text::kAddFiles));
   QStringList chosen;
   procedure.Assign(100, chosen, [&] {
-    return list.chooseFiles(kAddFilesTitle, {kPresentationFilter, QStringLiteral("All Files (*)")});
+    return list.chooseFiles(kAddFilesTitle,
+                            {PresentationFilter(), QStringLiteral("All Files (*)")});
   });
   if (!procedure.Test(102, [&] { return !chosen.isEmpty(); })) return;
   if (procedure.Test(104, [&] { return chosen.size() == 1; })) {

@@ -11,6 +11,8 @@ RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   # window, dialogs, settings, clipboard
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # asking the X server for the input it holds
+  libxcb1-dev
   # zip packages, XML, workbook output
   libzip-dev libexpat1-dev libxlsxwriter-dev zlib1g-dev
   # fonts the layout assumes (Arial -> Liberation Sans)

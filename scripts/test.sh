@@ -38,7 +38,7 @@ run_tests build
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTABULON_TESTS=ON -DTABULON_BENCH=OFF \
   -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON
-run_tests build-asan -LE 'libreoffice|package|address-limit'
+run_tests build-asan -LE 'libreoffice|package|address-limit|xvfb'
 
 bash scripts/fuzz.sh smoke
 

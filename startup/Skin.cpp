@@ -3,9 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringDecoder>
+#include <QTreeWidget>
 
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
@@ -45,6 +51,25 @@ class ParseWatch {
   QtMessageHandler previous_ = nullptr;
   bool failed_ = false;
 };
+
+// Whether Qt reads the whole style sheet. It is tried on a window of its own
+// that is never shown, with controls of every kind the main window has: Qt
+// applies what it could read of a sheet that fails part way, so the main
+// window must not see a sheet before it is known to be whole.
+bool ParsesWhole(const QString& sheet) {
+  ParseWatch watch;
+  QWidget probe;
+  new QGroupBox(&probe);
+  new QRadioButton(&probe);
+  new QPushButton(&probe);
+  new QLineEdit(&probe);
+  new QProgressBar(&probe);
+  new QTreeWidget(&probe);
+  probe.setStyleSheet(sheet);
+  probe.ensurePolished();
+  for (QWidget* control : probe.findChildren<QWidget*>()) control->ensurePolished();
+  return !watch.failed();
+}
 
 QString ReadStyleSheet(const QString& path) {
   QFile file;
@@ -107,18 +132,11 @@ void ApplySkin(Form1& form) {
   form.setPlainColours(QPalette::Button);
 
   const QString sheet = ReadStyleSheet(path);
-  bool failed = false;
-  {
-    ParseWatch watch;
-    form.setStyleSheet(sheet);
-    form.ensurePolished();
-    failed = watch.failed();
-  }
-  if (failed) {
-    form.setStyleSheet(QString());
+  if (!ParsesWhole(sheet)) {
     throw Failure(
         QStringLiteral("The skin \"%1\" is not a style sheet that can be applied.").arg(path));
   }
+  form.setStyleSheet(sheet);
 }
 
 }  // namespace tabulon

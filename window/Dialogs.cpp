@@ -1,13 +1,16 @@
 #include "window/Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include "base/ErrorReport.h"
@@ -59,11 +62,26 @@ class OpenFilesDialog : public QFileDialog {
     // The dialog's own "File not found" check is not made: accept() below
     // decides.
     nameBox_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The dialog greys out Open while the name box holds a name of no file
+    // in the folder shown; a typed name counts all the same, so Open stays
+    // usable for the mouse as Return is for the keyboard.
+    if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      openButton_ = buttons->button(QDialogButtonBox::Open);
+    }
+    if (openButton_ && nameBox_) {
+      openButton_->installEventFilter(this);
+      connect(nameBox_, &QLineEdit::textChanged, this, [this] { keepOpenUsable(); });
+    }
   }
 
   QStringList chosen() const { return chosen_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == openButton_ && event->type() == QEvent::EnabledChange) keepOpenUsable();
+    return QFileDialog::eventFilter(watched, event);
+  }
+
   void accept() override {
     const QString typed = nameBox_ ? nameBox_->text().trimmed() : QString();
     if (typed.isEmpty()) {
@@ -137,7 +155,14 @@ class OpenFilesDialog : public QFileDialog {
     return QDir::cleanPath(folder.absoluteFilePath(name));
   }
 
+  void keepOpenUsable() {
+    if (!openButton_->isEnabled() && !nameBox_->text().trimmed().isEmpty()) {
+      openButton_->setEnabled(true);
+    }
+  }
+
   QLineEdit* nameBox_ = nullptr;
+  QPushButton* openButton_ = nullptr;
   QStringList chosen_;
 };
 
@@ -198,6 +223,22 @@ int pumpDepth = 0;
 void Dialogs::processEvents() {
   ++pumpDepth;
   QCoreApplication::processEvents();
+  --pumpDepth;
+}
+
+void Dialogs::processEventsFor(int milliseconds) {
+  ++pumpDepth;
+  QCoreApplication::processEvents();
+  if (milliseconds > 0) {
+    // Ends the wait below, also when nothing else arrives.
+    bool due = false;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake, &QTimer::timeout, [&due] { due = true; });
+    wake.start(milliseconds);
+    while (!due) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   --pumpDepth;
 }
 

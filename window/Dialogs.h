@@ -37,6 +37,10 @@ class Dialogs final : public UserInterface {
   bool askYesNo(const QString& title, const QString& text) override;
   void errorReport(const QString& text) override;
   void processEvents() override;
+  // Lets pending events run, then goes on letting those that arrive run
+  // until `milliseconds` have passed; counts as long work letting events
+  // through (see pumping).
+  void processEventsFor(int milliseconds);
   // True while long work lets pending events run through processEvents:
   // an event handled now arrives in the middle of that work.
   static bool pumping();

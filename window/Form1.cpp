@@ -20,6 +20,7 @@
 #include "base/Procedure.h"
 #include "base/Settings.h"
 #include "engine/ExchangeFile.h"
+#include "window/BusyInput.h"
 #include "window/Controls.h"
 #include "window/FormHosts.h"
 
@@ -54,6 +55,7 @@ Form1::Form1(Services& services, QWidget* parent)
   setFont(WindowFont());
   setMouseTracking(true);
   buildControls();
+  busyInput_ = std::make_unique<BusyInput>(*this, dialogs_, [this] { return isBusy(); });
   // The designed white is the desktop's colour for the background of text,
   // with the desktop's text colour on it, so a dark scheme stays readable.
   setPlainColours(QPalette::Base);
@@ -284,6 +286,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         ListView1_MouseDown();
+        if (!list_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+          // A press on the empty part of the list keeps the selection: it may
+          // be the first half of a double-click, which removes the selected
+          // entry wherever it lands.
+          list_->setFocus(Qt::MouseFocusReason);
+          return true;
+        }
         return false;
       case QEvent::MouseButtonDblClick:
         ListView1_MouseDown();

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QPersistentModelIndex>
 #include <QWidget>
+#include <memory>
 
 #include "base/Services.h"
 #include "window/Dialogs.h"
@@ -18,6 +19,7 @@ class QTreeWidgetItem;
 
 namespace tabulon {
 
+class BusyInput;
 class FileListView;
 class ProgressBar;
 
@@ -45,7 +47,9 @@ class Form1 : public QWidget {
   // The position of the selected entry, 0 when none is selected.
   int selectedPosition() const;
 
-  // The busy state is exactly the hourglass pointer of the window.
+  // The busy state is exactly the hourglass pointer of the window. While it
+  // is set the user's input to the window is dropped; when it ends, so is
+  // whatever input the windowing system queued meanwhile.
   bool isBusy() const;
   void setBusy(bool busy);
   Pointer mousePointer() const { return pointer_; }
@@ -127,6 +131,7 @@ class Form1 : public QWidget {
 
   Services& services_;
   Dialogs dialogs_;
+  std::unique_ptr<BusyInput> busyInput_;
   FileListView* list_ = nullptr;
   ProgressBar* progress_ = nullptr;
   QGroupBox* frame1_ = nullptr;

@@ -1,5 +1,3 @@
-#include <QBuffer>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cstdint>
@@ -8,7 +6,7 @@
 #include "base/Failure.h"
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
-#include "base/RegularFile.h"
+#include "window/BusyInput.h"
 #include "window/Controls.h"
 #include "window/Form1.h"
 #include "window/FormHosts.h"
@@ -18,13 +16,6 @@
 // entries, the drag reorder, the start button, and the pointer rules.
 
 namespace tabulon {
-
-namespace {
-
-// A pointer image larger than this is no pointer file.
-constexpr std::int64_t kMaxPointerFileBytes = 4 << 20;
-
-}  // namespace
 
 // --- The file list ----------------------------------------------------------
 
@@ -171,8 +162,16 @@ void Form1::ListView1_MouseDown() {
 }
 
 void Form1::ListView1_ItemClick() {
-  const QPixmap picture(ProgramFolder() + QStringLiteral("/drag.ico"));
-  setListPointer(picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture));
+  // Read anew at every click, as a regular file only: a named pipe or a
+  // device in its place gives the standard arrow at once.
+  QCursor pointer(Qt::ArrowCursor);
+  try {
+    pointer = QCursor(
+        QPixmap::fromImage(ReadPointerImage(ProgramFolder() + QStringLiteral("/drag.ico"))));
+  } catch (const Failure&) {
+    // Without a readable picture the list shows the standard arrow.
+  }
+  setListPointer(pointer);
   // Dragging an entry reorders the list; it never starts a drag out of it.
   list_->setDragEnabled(false);
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();
@@ -214,6 +213,9 @@ bool Form1::isBusy() const {
 }
 
 void Form1::setBusy(bool busy) {
+  // Input the user made during the work, also what the windowing system
+  // still holds, is dropped before the window takes input again.
+  if (!busy && isBusy()) busyInput_->drain();
   setMousePointer(busy ? Pointer::Hourglass : Pointer::Default);
 }
 
@@ -256,20 +258,7 @@ void Form1::PointerToHand() {
 }
 
 void Form1::LoadHandPointer(const QString& file) {
-  // Read as a regular file only: a named pipe in its place fails at once.
-  QBuffer bytes;
-  try {
-    bytes.setData(ReadRegularFile(file, kMaxPointerFileBytes));
-  } catch (const Failure& failure) {
-    throw Failure(QStringLiteral("The pointer file cannot be read: %1").arg(failure.description()));
-  }
-  bytes.open(QIODevice::ReadOnly);
-  QImageReader reader(&bytes);
-  const QImage image = reader.read();
-  if (image.isNull()) {
-    throw Failure(QStringLiteral("The pointer file \"%1\" cannot be read: %2")
-                      .arg(file, reader.errorString()));
-  }
+  const QImage image = ReadPointerImage(file);
   const QPoint hotSpot = ReadCursorHotSpot(file, image.size());
   hand_ = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
   hasHand_ = true;

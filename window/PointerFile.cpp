@@ -1,11 +1,19 @@
 #include "window/PointerFile.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdint>
+
 #include "base/Failure.h"
 #include "base/RegularFile.h"
 
 namespace tabulon {
 
 namespace {
+
+// A pointer picture larger than this is no pointer file.
+constexpr std::int64_t kMaxPointerFileBytes = 4 << 20;
+
 int Word(const QByteArray& bytes, int offset) {
   return static_cast<unsigned char>(bytes[offset]) |
          (static_cast<unsigned char>(bytes[offset + 1]) << 8);
@@ -29,6 +37,23 @@ QPoint ReadCursorHotSpot(const QString& file, QSize imageSize) {
   } catch (const Failure&) {
     return {};
   }
+}
+
+QImage ReadPointerImage(const QString& file) {
+  QBuffer bytes;
+  try {
+    bytes.setData(ReadRegularFile(file, kMaxPointerFileBytes));
+  } catch (const Failure& failure) {
+    throw Failure(QStringLiteral("The pointer file cannot be read: %1").arg(failure.description()));
+  }
+  bytes.open(QIODevice::ReadOnly);
+  QImageReader reader(&bytes);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    throw Failure(QStringLiteral("The pointer file \"%1\" cannot be read: %2")
+                      .arg(file, reader.errorString()));
+  }
+  return image;
 }
 
 }  // namespace tabulon

@@ -55,17 +55,6 @@ Deck Reading(const QString& name, Read&& read) {
 
 }  // namespace
 
-bool HasPresentationExtension(QStringView name) {
-  static constexpr QStringView kExtensions[] = {
-      u".ppt",  u".pps",  u".pot",  u".pptx", u".pptm", u".ppsx",
-      u".ppsm", u".potx", u".potm", u".odp",  u".otp",
-  };
-  for (const QStringView extension : kExtensions) {
-    if (name.endsWith(extension, Qt::CaseInsensitive)) return true;
-  }
-  return false;
-}
-
 Deck ReadPresentation(const QString& fileName, QDate today) {
   // Failures name the file by its full path.
   const QString path = AbsoluteFileName(fileName);

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <vector>
 
+// The extensions these readers take (HasPresentationExtension).
+#include "base/PresentationFiles.h"
+
 namespace tabulon {
 
 // What the presentation application's object model gives for one file:
@@ -34,11 +37,6 @@ Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate());
 // The same for a file already in memory (zip packages only; compound files
 // are read from disk); `displayName` names it in failures.
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName);
-
-// True when the file name ends, regardless of letter case, in the extension
-// of a format these readers take: .ppt .pps .pot, .pptx .pptm .ppsx .ppsm
-// .potx .potm, .odp .otp.
-bool HasPresentationExtension(QStringView name);
 
 // Compound files (legacy .ppt/.pps/.pot, and encrypted OOXML packages, which
 // are compound files too). Called by ReadPresentation for the compound-file

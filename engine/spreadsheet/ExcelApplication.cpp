@@ -242,7 +242,18 @@ void ExcelApplication::handOver() {
     forget();
     return;
   }
-  const QString saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, overwrite);
+  QString saved;
+  try {
+    saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, overwrite);
+  } catch (...) {
+    // A workbook that could not be handed over ends with its instance, as
+    // one handed over would: nothing of it may reach a later run, and no
+    // instance is left running for the next run to warn about.
+    workbooks_.clear();
+    state_ = State::Quit;
+    forget();
+    throw;
+  }
 
   handedOverPath_ = saved;
   visible_ = true;

@@ -81,8 +81,9 @@ class ExcelApplication {
   // as an .xlsx file (see SaveWorkbook: in the results folder, or the file
   // set by SetHandOverPath) and, in the results folder, opened through the
   // services. The instance then counts as handed
-  // over. Throws Failure when the file cannot be written, or, naming the
-  // saved file, when the services could not open it.
+  // over. Throws Failure when the file cannot be written (the instance then
+  // ends as if it had quit, its workbooks gone), or, naming the saved file,
+  // when the services could not open it.
   void SetVisible(bool visible);
   bool Visible() const;
   // The file written by the hand-over; empty before.

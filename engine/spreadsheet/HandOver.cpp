@@ -14,7 +14,9 @@
 #include <memory>
 #include <set>
 
+#include "base/Failure.h"
 #include "base/ProcessLimits.h"
+#include "base/RegularFile.h"
 
 namespace tabulon {
 
@@ -27,11 +29,15 @@ constexpr int kDeepestApplicationsFolder = 4;
 // Longest desktop entry name looked up.
 constexpr int kLongestEntryId = 255;
 
+// Read as a regular file only: a named pipe of that name in the user's
+// folders would otherwise keep the hand-over waiting for a writer.
 QByteArray ReadSmallFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  if (file.size() > kLongestListFile) return {};
-  return file.read(kLongestListFile);
+  if (path.isEmpty()) return {};
+  try {
+    return ReadRegularFile(path, kLongestListFile);
+  } catch (const Failure&) {
+    return {};
+  }
 }
 
 QString FolderFromEnvironment(const char* name, const QString& fallback) {

@@ -1,17 +1,31 @@
 #include "engine/spreadsheet/IsInstalled.h"
 
+#include "base/Failure.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 
 namespace tabulon {
 
 bool CheckExcel(UserInterface& ui, Services& services) {
+  bool started = false;
   try {
     auto app = ExcelApplication::Start(services);
     app->Quit();
+    started = true;
     ExcelApplication::PrepareHandOver();
     return true;
+  } catch (const Failure& failure) {
+    if (started) {
+      // The component starts, but the folder it hands workbooks over in
+      // cannot be used: the user is told which folder and what is wrong with
+      // it, in the words a run would use, and what to do.
+      ui.message(ui.applicationTitle(),
+                 failure.description() +
+                     QStringLiteral("\r\n\r\nThe finished workbooks are kept in that folder. "
+                                    "Put it right, then start the program again."));
+      return false;
+    }
   } catch (...) {
-    // Whatever went wrong, the user gets the one availability message.
+    // Whatever else went wrong, the user gets the one availability message.
   }
   ui.message(ui.applicationTitle(),
              QStringLiteral(

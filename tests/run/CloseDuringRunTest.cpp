@@ -50,7 +50,9 @@ TEST(CloseDuringRun, DISABLED_Child) {
       Dialogs::setScripted(true);
       Dialogs::queueAnswer(QStringLiteral("pptx"));
       Dialogs::queueAnswer(decks.path());
-      test::Click(form, "PushButton4");
+      // Started as a program would: the user's own press is dropped while
+      // the window is busy.
+      test::Control<QAbstractButton>(form, "PushButton4")->click();
       std::printf("closing with an exchange file, %s\n", form.isBusy() ? "busy" : "not busy");
       std::fflush(stdout);
       form.close();

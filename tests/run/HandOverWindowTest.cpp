@@ -11,6 +11,7 @@
 
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "support/DeckBuilder.h"
+#include "support/Fifo.h"
 #include "support/Files.h"
 #include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
@@ -103,6 +104,28 @@ class HandOverWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Opened().size() == 2, 10000);
     QCOMPARE(Opened(), (QStringList{saved, folder}));
     QVERIFY(QFileInfo(saved).isFile());
+  }
+
+  // Named pipes among the desktop's lists and entries of programs never hold
+  // the hand-over: they are no files and are passed over.
+  void namedPipesInTheUsersFoldersAreNoFiles() {
+    const QStringList pipes = {Path("config/pipe-mimeapps.list"),
+                               Path("data/applications/mimeapps.list"),
+                               Path("data/applications/pipe.desktop")};
+    for (const QString& pipe : pipes) QVERIFY(test::MakeFifo(pipe));
+    qputenv("XDG_CURRENT_DESKTOP", "pipe");
+    const QString deck = Path("decks/pipes.pptx");
+    test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
+    form_->AddPath(deck);
+    for (const QString& pipe : pipes) {
+      QVERIFY(test::DoesNotWaitOn(pipe, [&] { test::UserClick(*form_, "PushButton2"); }));
+      QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
+      ShownMessage()->reject();
+      QTRY_VERIFY(ShownMessage() == nullptr);
+    }
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    for (const QString& pipe : pipes) QFile::remove(pipe);
+    QCOMPARE(Dialogs::takeShown().size(), 0);
   }
 };
 

@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <memory>
 
 #include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SavedWorkbook.h"
 #include "startup/Startup.h"
 #include "support/DeckBuilder.h"
+#include "support/Fifo.h"
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
 #include "support/WorkbookReader.h"
@@ -122,9 +125,10 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QCOMPARE(Result().sheets[0].grid(), (Grid{{"one"}, {"two"}}));
   }
 
-  // While the run lets events through, the list is edited: a drag still
-  // exchanges entries, the busy rules hold, and added entries wait.
-  void theListEditedDuringARun() {
+  // While the run lets events through, the user's input reaches nothing: a
+  // drag, Clear List, Delete and a second press of the start button change
+  // nothing, then or later. An entry the program adds meanwhile waits.
+  void inputDuringARunHasNoEffect() {
     Form1& form = Open();
     const QString first = Deck("first.pptx", {"first"});
     const QString second = Deck("second.pptx", {"second"});
@@ -134,27 +138,75 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QTimer::singleShot(0, this, [&] {
       edited = true;
       QVERIFY(form.isBusy());
-      // Drag entry 1 onto entry 2 with a button held.
+      QWindow* window = form.windowHandle();
       auto* list = form.listView();
-      list->setCurrentItem(list->topLevelItem(0));
-      form.ListView1_MouseDown();
-      form.ListView1_ItemClick();
-      form.ListView1_MouseMove(list->visualItemRect(list->topLevelItem(1)).center());
-      form.ListView1_MouseUp();
-      // Clear List and Delete do nothing while busy; adding still works.
-      Click("PushButton6");
-      QTest::keyClick(list, Qt::Key_Delete);
+      auto at = [&](int position) {
+        return test::InWindow(list->viewport(),
+                              list->visualItemRect(list->topLevelItem(position - 1)).center());
+      };
+      QTest::mousePress(window, Qt::LeftButton, {}, at(1));
+      QTest::mouseMove(window, at(2));
+      QTest::mouseRelease(window, Qt::LeftButton, {}, at(2));
+      UserClick("PushButton6");
+      list->setFocus();
+      QTest::keyClick(window, Qt::Key_Delete);
       form.AddPath(Deck("late.pptx", {"late"}));
-      // A second press starts no second run.
-      Click("PushButton2");
+      UserClick("PushButton2");
     });
-    Click("PushButton2");
+    UserClick("PushButton2");
     QVERIFY(edited);
-    QCOMPARE(form.count(), 3);
-    QCOMPARE(form.entryText(1), second);
-    QCOMPARE(form.entryText(2), first);
-    QCOMPARE(Result().sheets[0].grid(), (Grid{{"second"}, {"first"}}));
+    QCOMPARE(test::Entries(form), (QStringList{first, second, dir_->filePath("late.pptx")}));
+    QCOMPARE(Result().sheets[0].grid(), (Grid{{"first"}, {"second"}}));
     QVERIFY(desktop_.opened.isEmpty());
+  }
+
+  // A named pipe in the list, in the samples folder say, is no presentation:
+  // the run reports it at once and goes on, never waiting for a writer.
+  void aNamedPipeInTheListIsReportedAndTheRunGoesOn() {
+    Form1& form = Open();
+    const QString pipe = dir_->filePath("Samples/pipe.pptx");
+    QVERIFY(test::MakeFifo(pipe));
+    form.AddPath(pipe);
+    form.AddPath(Deck("after.pptx", {"after"}));
+    QVERIFY(test::DoesNotWaitOn(pipe, [&] { UserClick("PushButton2"); }));
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.contains(QStringLiteral("named pipe")));
+    QVERIFY(shown[0].text.contains(pipe));
+    QVERIFY(shown[0].text.contains(QStringLiteral("at line 120\r\r")));
+    QCOMPARE(Result().sheets[0].grid(), (Grid{{"after"}}));
+  }
+
+  // A run whose workbook cannot be handed over (the results folder refused)
+  // leaves no spreadsheet instance behind: the next run gives no warning
+  // about an open spreadsheet, and nothing of the failed run reaches its
+  // workbook.
+  void aFailedHandOverLeavesNothingForTheNextRun() {
+    Form1& form = Open();
+    form.AddPath(Deck("old.pptx", {"old text"}));
+    const QString results = ResultsFolder();
+    const auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(results, privateFolder | QFile::WriteGroup));
+    UserClick("PushButton2");
+    auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.contains(QStringLiteral("(chmod go-w)")));
+    QVERIFY(shown[0].text.contains(QStringLiteral("at line 168\r\r")));
+    QVERIFY(desktop_.opened.isEmpty());
+    QVERIFY(QFile::setPermissions(results, privateFolder));
+
+    UserClick("PushButton6");
+    form.AddPath(Deck("new.pptx", {"new text"}));
+    UserClick("Option6");
+    // Were the warning shown, it would be answered Yes.
+    Dialogs::queueAnswer(true);
+    UserClick("PushButton2");
+    shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 0);
+    const auto workbook = Result();
+    QCOMPARE(workbook.sheetNames(), (QStringList{"newpptx", "Sheet1"}));
+    QCOMPARE(workbook.sheet("newpptx").grid(), (Grid{{"new text"}}));
+    QVERIFY(workbook.sheet("Sheet1").grid().empty());
   }
 
   // The window and tabulon-import give the same cells for the same files.

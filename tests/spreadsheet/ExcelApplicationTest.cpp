@@ -279,6 +279,8 @@ TEST_F(SpreadsheetTest, CheckExcelLeavesNothingRunning) {
   EXPECT_TRUE(QFileInfo(ExpectedResultsFolder()).isDir());
 }
 
+// A results folder that cannot be used is told as what it is, with the
+// folder and what to do, not as a spreadsheet that cannot start.
 TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
   const QString blocker = WriteText("not a folder", QStringLiteral("cache"));
   qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
@@ -286,19 +288,13 @@ TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
   ui.title = QStringLiteral("Title");
   EXPECT_FALSE(CheckExcel(ui, desktop));
   ASSERT_EQ(ui.messages.size(), 1);
-  EXPECT_EQ(
-      ui.messages[0],
-      QStringLiteral(
-          "Title | Error 842001. A normal instance of Excel could not be created.\r\n\r\n1. "
-          "Please make sure Excel is installed on this computer.\r\n\r\n2. Please open Excel "
-          "normally and make sure a blank spreadsheet opens immediately without any "
-          "interrupting window (such as an Excel file recovery window).\r\n\r\n3. Please make "
-          "sure that when you double-click on a XLS or XLSX file that Excel opens normally "
-          "without any interrupting messages.\r\n\r\n4. All versions of Excel are supported by "
-          "this software except for the rare Excel Starter and Student editions."));
+  EXPECT_EQ(ui.messages[0],
+            QStringLiteral("Title | The results folder \"%1\" could not be created: a file of "
+                           "that name is in the way.\r\n\r\nThe finished workbooks are kept in "
+                           "that folder. Put it right, then start the program again.")
+                .arg(blocker));
+  EXPECT_FALSE(IsExcelRunning());
 }
-
-// ---- hand-over ---------------------------------------------------------------------
 
 TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
   ASSERT_EQ(tabulon::ResultsFolder(), ExpectedResultsFolder());
@@ -350,9 +346,14 @@ TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("keep me"));
-  EXPECT_TRUE(IsExcelRunning()) << "nothing was handed over";
+  // The instance ended with its workbook, as a handed-over one does: nothing
+  // of it is left for a later run.
+  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_THROW(app->WorkbooksAdd(), Failure);
 
   ExcelApplication::SetHandOverPath(target, true);
+  app = ExcelApplication::Start(desktop);
+  app->WorkbooksAdd();
   app->SetVisible(true);
   EXPECT_EQ(app->HandedOverPath(), target);
   EXPECT_EQ(ReadXlsx(target).sheetNames(), QStringList({"Sheet1"}));

@@ -45,6 +45,25 @@ inline void Click(const QWidget& window, const char* name) {
   QTest::mouseClick(Control<QAbstractButton>(window, name), Qt::LeftButton);
 }
 
+// Input as a windowing system delivers it: to the window as a whole, which
+// finds the control under the point, and through Qt's own handling of a
+// display's events, so that a second press soon after a release is a
+// double-click as it is on a desktop. `at` is in the control's coordinates;
+// the default is its centre.
+inline QPoint InWindow(const QWidget* control, QPoint at) {
+  return control->mapTo(control->window(), at.isNull() ? control->rect().center() : at);
+}
+inline void UserClick(const QWidget* control, QPoint at = {}) {
+  QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, {}, InWindow(control, at));
+}
+// Press, release, press, release, as the display sends a double-click.
+inline void UserDoubleClick(const QWidget* control, QPoint at = {}) {
+  QTest::mouseDClick(control->window()->windowHandle(), Qt::LeftButton, {}, InWindow(control, at));
+}
+inline void UserClick(const QWidget& window, const char* name) {
+  UserClick(Control<QWidget>(window, name));
+}
+
 // The texts of the list's entries, first to last.
 inline QStringList Entries(const Form1& form) {
   QStringList entries;
@@ -64,6 +83,7 @@ class WindowDriver {
     return test::Control<T>(*form_, name);
   }
   void Click(const char* name) const { test::Click(*form_, name); }
+  void UserClick(const char* name) const { test::UserClick(*form_, name); }
 
   FakeServices desktop_;
   std::unique_ptr<Form1> form_;

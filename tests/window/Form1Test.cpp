@@ -1,8 +1,10 @@
 // The main window driven through real events on the offscreen platform.
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "base/Settings.h"
 #include "engine/ExchangeFile.h"
 #include "startup/Startup.h"
+#include "support/Fifo.h"
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
 #include "window/Form1.h"
@@ -385,16 +390,92 @@ class Form1Test : public QObject, private test::WindowDriver {
     if (expected.size() == 3) QCOMPARE(form.selectedPosition(), 0);
   }
 
+  // A double-click as the display sends it (press, release, press, release)
+  // removes the selected entry wherever it lands: on the empty part of the
+  // list the first press leaves the selection as it is; on an entry that
+  // press selects the entry, which then goes.
   void doubleClickAnywhereRemovesSelectedEntry() {
     Form1& form = Open({"A", "B", "C"});
+    const QPoint empty(40, Viewport()->height() - 5);
     Select(1);
-    // Below the last entry: the point clicked does not matter.
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, QPoint(40, Viewport()->height() - 5));
+    test::UserDoubleClick(Viewport(), empty);
     QCOMPARE(Entries(form), (QStringList{"B", "C"}));
     QCOMPARE(form.selectedPosition(), 0);
     // Nothing selected: nothing goes.
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, QPoint(40, Viewport()->height() - 5));
+    test::UserDoubleClick(Viewport(), empty);
     QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+    // A single press on the empty part keeps the selection too.
+    Select(2);
+    test::UserClick(Viewport(), empty);
+    QCOMPARE(form.selectedPosition(), 2);
+    QVERIFY(form.listView()->hasFocus());
+    test::UserDoubleClick(Viewport(), EntryCentre(1));
+    QCOMPARE(Entries(form), (QStringList{"C"}));
+  }
+
+  // The dialog's first filter shows a file of every format the readers
+  // take, whatever the letter case.
+  void addFilesDialogFirstFilterTakesEveryFormat() {
+    Form1& form = Open();
+    UserClick("PushButton1");
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Dialogs::Kind::OpenFiles);
+    const QStringList filters = shown[0].defaultText.split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(filters[1], QStringLiteral("All Files (*)"));
+    const QString first = filters[0];
+    QVERIFY(first.startsWith(QStringLiteral("PowerPoint Files (")) && first.endsWith(u')'));
+    const QStringList patterns = first.mid(18, first.size() - 19).split(u' ', Qt::SkipEmptyParts);
+    auto shownByFilter = [&](const QString& name) {
+      return std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                  QRegularExpression::CaseInsensitiveOption)
+            .match(name)
+            .hasMatch();
+      });
+    };
+    for (const char* name : {"a.ppt", "a.pps", "a.pot", "a.pptx", "a.pptm", "a.ppsx", "a.ppsm",
+                             "a.potx", "a.potm", "a.odp", "a.otp", "TALK.OTP", "Talk.PPTX"}) {
+      QVERIFY2(shownByFilter(QLatin1String(name)), name);
+    }
+    for (const char* name : {"a.pdf", "a.odt", "a.xlsx"})
+      QVERIFY2(!shownByFilter(QLatin1String(name)), name);
+    QCOMPARE(form.count(), 0);
+  }
+
+  // A name typed into the add-files dialog, of a file that is not there, can
+  // be taken with the mouse: Open stays usable, and the name is added.
+  void addFilesDialogTakesATypedNameOfAMissingFile() {
+    Form1& form = Open();
+    Dialogs::setScripted(false);
+    bool openUsable = false;
+    QString folder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll.stop();
+      folder = dialog->directory().absolutePath();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setFocus();
+      for (const char c : QByteArray("missing deck.pptx"))
+        QTest::keyClick(dialog->windowHandle(), c);
+      QCOMPARE(name->text(), QStringLiteral("missing deck.pptx"));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      QPushButton* open = buttons->button(QDialogButtonBox::Open);
+      openUsable = open->isEnabled();
+      test::UserClick(open);
+      // A dialog still open is closed, so that the test goes on.
+      if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start(20);
+    UserClick("PushButton1");
+    poll.stop();
+    Dialogs::setScripted(true);
+    QVERIFY(openUsable);
+    QCOMPARE(Entries(form), QStringList{folder + QStringLiteral("/missing deck.pptx")});
   }
 
   void clearListEmptiesTheList() {
@@ -405,25 +486,57 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(form.count(), 0);
   }
 
-  void busyWindowLeavesTheListAlone() {
+  // While the window is busy nothing the user does reaches it: neither the
+  // list's commands nor a drag, an option, the separator box or the start
+  // button. Input the display queued while no events ran is dropped when the
+  // work ends, instead of acting once the window is idle.
+  void busyWindowTakesNoInput() {
     Form1& form = Open({"A", "B", "C"});
+    QWindow* window = form.windowHandle();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     Select(2);
+    form.setSeparatorText(QStringLiteral("x"));
     form.setBusy(true);
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
-    Click("PushButton3");
-    Click("PushButton5");
-    Click("PushButton6");
-    QTest::keyClick(form.listView(), Qt::Key_Delete);
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
+    for (const char* name : {"PushButton3", "PushButton5", "PushButton6", "Option6", "Option3"}) {
+      UserClick(name);
+    }
+    form.listView()->setFocus();
+    QTest::keyClick(window, Qt::Key_Delete);
+    test::UserDoubleClick(Viewport(), EntryCentre(2));
+    QTest::mousePress(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
+    QTest::mouseMove(window, test::InWindow(Viewport(), EntryCentre(3)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(3)));
+    auto* text1 = Control<QLineEdit>("Text1");
+    text1->setFocus();
+    QTest::keyClick(window, Qt::Key_Y);
     QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
-    // A drag still exchanges.
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
-    MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
-    QCOMPARE(Entries(form), (QStringList{"B", "A", "C"}));
-    QVERIFY(form.isBusy());
+    QCOMPARE(form.selectedPosition(), 2);
+    QVERIFY(form.optionSelected(5) && form.optionSelected(1));
+    QCOMPARE(form.separatorText(), QStringLiteral("x"));
+
+    // What the display holds when the work ends: a click on Clear List and a
+    // double-click on an entry, made during a step that ran no events.
+    auto queue = [&](QEvent::Type type, QWidget* control, QPoint at, Qt::MouseButtons held) {
+      const QPoint point = test::InWindow(control, at);
+      QCoreApplication::postEvent(window, new QMouseEvent(type, point, form.mapToGlobal(point),
+                                                          Qt::LeftButton, held, Qt::NoModifier));
+    };
+    QWidget* clear = Control<QWidget>("PushButton6");
+    queue(QEvent::MouseButtonPress, clear, {}, Qt::LeftButton);
+    queue(QEvent::MouseButtonRelease, clear, {}, Qt::NoButton);
+    queue(QEvent::MouseButtonDblClick, Viewport(), EntryCentre(2), Qt::LeftButton);
     form.setBusy(false);
     QVERIFY(!form.isBusy());
+    QCoreApplication::processEvents();
+    QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
+
+    // Idle again: the same input acts.
+    test::UserDoubleClick(Viewport(), EntryCentre(2));
+    QCOMPARE(Entries(form), (QStringList{"A", "C"}));
+    UserClick("PushButton6");
+    QCOMPARE(form.count(), 0);
   }
 
   void dragCarriesTheEntry() {
@@ -482,6 +595,24 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
     QCOMPARE(Entries(*form_), (QStringList{"B", "A"}));
+  }
+
+  // A named pipe called drag.ico beside the program is no pointer file: a
+  // click on an entry gives the standard arrow at once, and the drag works.
+  void dragPointerFromANamedPipe() {
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("drag.ico"));
+    QVERIFY(test::MakeFifo(pipe));
+    SetProgramFolder(folder.path());
+    Form1& form = Open({"A", "B"});
+    QWindow* window = form.windowHandle();
+    QVERIFY(test::DoesNotWaitOn(pipe, [&] {
+      QTest::mousePress(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
+    }));
+    QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(window, test::InWindow(Viewport(), EntryCentre(2)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(2)));
+    QCOMPARE(Entries(form), (QStringList{"B", "A"}));
   }
 
   void dragScrollsByScreenPosition_data() {
@@ -569,14 +700,27 @@ class Form1Test : public QObject, private test::WindowDriver {
     QVERIFY(!form.isBusy());
   }
 
+  void unreadableHandPointerIsReportedAtLine106_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("not a pointer") << false;
+    QTest::newRow("a named pipe") << true;
+  }
   void unreadableHandPointerIsReportedAtLine106() {
+    QFETCH(bool, pipe);
     QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("HAND-M.CUR")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a pointer");
-    file.close();
+    const QString hand = folder.filePath(QStringLiteral("HAND-M.CUR"));
+    if (pipe) {
+      QVERIFY(test::MakeFifo(hand));
+    } else {
+      QFile file(hand);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("not a pointer");
+    }
     SetProgramFolder(folder.path());
-    Form1& form = Open();
+    std::unique_ptr<Form1> opened;
+    QVERIFY(test::DoesNotWaitOn(hand, [&] { opened = test::OpenWindow(desktop_); }));
+    form_ = std::move(opened);
+    Form1& form = *form_;
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
@@ -587,22 +731,43 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
   }
 
-  void noSpreadsheetEndsBeforeTheWindowShows() {
-    // No results folder can be made where a file is in the way.
+  // A results folder that cannot be used ends the program before the window
+  // shows, with a message that names the folder, what is wrong and what to
+  // do: not the message for a spreadsheet that cannot start.
+  void unusableResultsFolderEndsBeforeTheWindowShows_data() {
+    QTest::addColumn<bool>("othersMayWrite");
+    QTest::newRow("a file in the way") << false;
+    QTest::newRow("others may write to it") << true;
+  }
+  void unusableResultsFolderEndsBeforeTheWindowShows() {
+    QFETCH(bool, othersMayWrite);
     QTemporaryDir dir;
-    const QString blocker = dir.filePath(QStringLiteral("cache"));
-    QFile file(blocker);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    QString named = cache;
+    if (othersMayWrite) {
+      named = cache + QStringLiteral("/Tabulon/results");
+      QVERIFY(QDir().mkpath(named));
+      QVERIFY(QFile::setPermissions(named, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::WriteGroup |
+                                               QFile::ExeGroup));
+    } else {
+      QFile file(cache);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const int status = RunProgram(*qApp);
-    qputenv("XDG_CACHE_HOME", cache);
+    qputenv("XDG_CACHE_HOME", saved);
     QCOMPARE(status, 0);
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::Message);
-    QVERIFY(shown[0].text.startsWith(QStringLiteral("Error 842001.")));
+    QCOMPARE(shown[0].title, QStringLiteral("Tabulon"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("The results folder")),
+             qPrintable(shown[0].text));
+    QVERIFY(shown[0].text.contains(named));
+    QVERIFY(!shown[0].text.contains(QStringLiteral("842001")));
+    if (othersMayWrite) QVERIFY(shown[0].text.contains(QStringLiteral("(chmod go-w)")));
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
   }
 

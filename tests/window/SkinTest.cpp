@@ -13,7 +13,9 @@
 #include "assets/Artwork.h"
 #include "base/ErrorReport.h"
 #include "base/ProgramFolder.h"
+#include "startup/Skin.h"
 #include "startup/Startup.h"
+#include "support/Fifo.h"
 #include "support/Files.h"
 #include "support/WindowDriver.h"
 #include "window/Form1.h"
@@ -116,6 +118,39 @@ class SkinTest : public QObject {
     QCOMPARE(Dialogs::takeShown().size(), 0);
   }
 
+  // A style sheet that Qt reads only part of is not applied at all: the
+  // window keeps its fonts, so every label fits, and one report names the
+  // skin. Qt would otherwise apply the rules before the fault.
+  void sheetThatFailsPartWayIsNotApplied() {
+    QTemporaryDir folder;
+    WriteFile(folder.filePath(QStringLiteral("x/o.cjs")),
+              "QRadioButton, QGroupBox, QPushButton { font: bold 15pt \"Liberation Serif\"; }\n"
+              "QWidget { color: #aa0000; }\n"
+              "QProgressBar { border: 1px solid } } } { @@@ ;;;");
+    SetProgramFolder(folder.path());
+    test::FakeServices desktop;
+    Form1 plain(desktop);
+    Form1 form(desktop);
+    QVERIFY(Form_Load(form));
+    const auto shown = Dialogs::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"")));
+    QVERIFY(form.styleSheet().isEmpty());
+    form.show();
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty()) continue;
+      QWidget* same = plain.findChild<QWidget*>(control->objectName());
+      QVERIFY(same);
+      QCOMPARE(control->font(), same->font());
+      // So every label takes the room it takes in the plain window.
+      QCOMPARE(control->sizeHint(), same->sizeHint());
+      QCOMPARE(control->palette().color(QPalette::WindowText),
+               same->palette().color(QPalette::WindowText));
+    }
+  }
+
   void skin_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("recoloured");
@@ -129,6 +164,10 @@ class SkinTest : public QObject {
     QTest::newRow("other case") << "case" << false << false;
     QTest::newRow("not a style sheet") << "garbage" << true << true;
     QTest::newRow("not UTF-8") << "binary" << true << true;
+    // Named pipes never make the window wait: one beside the program is no
+    // normal file and counts as absent, as does the user's own.
+    QTest::newRow("named pipe") << "pipe" << false << false;
+    QTest::newRow("named pipe of the user's") << "user pipe" << false << false;
   }
   void skin() {
     QFETCH(QString, setup);
@@ -145,12 +184,24 @@ class SkinTest : public QObject {
     if (setup == "case") WriteFile(folder.filePath(QStringLiteral("x/O.CJS")), "");
     if (setup == "garbage") WriteFile(skin, "QWidget { color: red; } }}} {{{ ;;; @@@");
     if (setup == "binary") WriteFile(skin, QByteArray("QWidget { color: \xff\xfe; }"));
+    QString pipe;
+    if (setup == "pipe") pipe = skin;
+    if (setup == "user pipe") pipe = UserSkinFilePath();
+    if (!pipe.isEmpty()) QVERIFY(test::MakeFifo(pipe));
     SetProgramFolder(folder.path());
 
     test::FakeServices desktop;
     Form1 plain(desktop);
     Form1 form(desktop);
-    QVERIFY(Form_Load(form));
+    bool loaded = false;
+    auto load = [&] { loaded = Form_Load(form); };
+    if (pipe.isEmpty()) {
+      load();
+    } else {
+      QVERIFY(test::DoesNotWaitOn(pipe, load));
+      QFile::remove(pipe);
+    }
+    QVERIFY(loaded);
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), reported ? 1 : 0);
     if (reported) {
