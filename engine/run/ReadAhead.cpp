@@ -8,7 +8,6 @@
 #include <exception>
 #include <mutex>
 
-
 namespace tabulon {
 
 namespace {
