@@ -91,8 +91,8 @@ QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QStri
       return DeckText(ahead.take(i, path));
     } catch (const std::bad_alloc&) {
       // Running out while the text is put together is still its reading.
-      throw Failure(QStringLiteral("%1 cannot be read: Out of memory.")
-                        .arg(QFileInfo(path).absoluteFilePath()));
+      throw Failure(
+          QStringLiteral("%1 cannot be read: Out of memory.").arg(AbsoluteFileName(path)));
     }
   });
   ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);
