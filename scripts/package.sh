@@ -46,5 +46,5 @@ fi
   exit 1
 }
 rm -f "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb
-mv "$build"/tabulon_*.deb "$build"/tabulon-cli_*.deb "$out/"
+cp "$build"/tabulon_*.deb "$build"/tabulon-cli_*.deb "$out/"
 ls "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb

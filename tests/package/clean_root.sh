@@ -6,12 +6,15 @@
 #    "Arial" is Liberation Sans there, the only fonts being the ones the
 #    dependencies bring; a screenshot of the window under Xvfb in the root
 #    is left in OUT_DIR/window-in-clean-root.png to look at;
-#  - purging both leaves none of their files.
+#  - purging both leaves none of their files;
+#  - in a second clean root, build-essential and debian/control's
+#    Build-Depends alone configure the build (TABULON_ROOT_BUILD=full: build
+#    both packages there, which takes as long as a build without ccache).
 # The root is made once by mmdebstrap from Debian's mirror and kept as a
 # tarball in CACHE_DIR, beside the packages apt downloads into it, so later
 # runs download nothing new. Without mmdebstrap, root or the mirror the
 # stage is skipped, saying why.
-#   clean_root.sh CACHE_DIR TABULON_DEB TABULON_CLI_DEB OUT_DIR
+#   clean_root.sh CACHE_DIR TABULON_DEB TABULON_CLI_DEB OUT_DIR SOURCE_DIR
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   skip() {
@@ -27,7 +30,7 @@ if [ "${1:-}" != --inside ]; then
   # Made again after a week, so that apt's lists stay close to the mirror.
   if [ ! -s "$tarball" ] || [ -n "$(find "$tarball" -mtime +7)" ]; then
     started=$SECONDS
-    if ! mmdebstrap --variant=apt --skip=cleanup/apt/lists bookworm "$tarball.new" \
+    if ! mmdebstrap --variant=apt --format=tar --skip=cleanup/apt/lists bookworm "$tarball.new" \
       "deb http://deb.debian.org/debian bookworm main" \
       "deb http://deb.debian.org/debian bookworm-updates main" \
       "deb http://deb.debian.org/debian-security bookworm-security main" \
@@ -47,28 +50,44 @@ cache=$1
 gui_deb=$2
 cli_deb=$3
 out=$4
+source=$5
 root="$out/root"
 failures=0
 fail() {
   echo "FAIL: clean root: $*" >&2
   failures=$((failures + 1))
 }
-rm -rf "$root"
-mkdir -p "$root"
-tar -xf "$cache/bookworm-root.tar" -C "$root"
-mount -t proc proc "$root/proc"
-mount --rbind /dev "$root/dev"
-mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-mkdir -p "$root/tmp/debs"
-cp "$gui_deb" "$cli_deb" "$root/tmp/debs/"
-# Keep downloaded packages for the next run.
-echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/50keep"
+# Removes $root, never while anything is mounted in it (the bound /dev).
+drop_root() {
+  local mount
+  for mount in var/cache/apt/archives dev proc; do
+    if mountpoint -q "$root/$mount"; then umount -R "$root/$mount"; fi
+  done
+  if findmnt -rn -o TARGET | grep -q "^$root/"; then
+    echo "clean root: $root still has mounts; it stays" >&2
+    exit 1
+  fi
+  rm -rf "$root"
+}
+# A fresh root from the tarball in $root, apt's downloads kept in the cache.
+make_root() {
+  drop_root
+  mkdir -p "$root"
+  tar -xf "$cache/bookworm-root.tar" -C "$root"
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/50keep"
+}
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 installed() { in_root dpkg-query -W -f '${Package}\n' | sort; }
+make_root
+mkdir -p "$root/tmp/debs"
+cp "$gui_deb" "$cli_deb" "$root/tmp/debs/"
 
 if ! in_root apt-get update -qq >"$out/apt-update.log" 2>&1; then
   tail -n 5 "$out/apt-update.log"
@@ -123,6 +142,39 @@ while IFS= read -r file; do
   if [ -e "$root$file" ] && [ ! -d "$root$file" ]; then fail "left after purge: $file"; fi
 done <"$out/files.txt"
 [ ! -e "$root/usr/lib/tabulon" ] || fail "/usr/lib/tabulon is left after purge"
+
+
+# The build dependencies: a second clean root with build-essential and what
+# debian/control declares, nothing else.
+drop_root
+root="$out/build-root"
+make_root
+mkdir -p "$root/build/tabulon"
+(cd "$source" && tar --exclude='./obj-*' --exclude=./debian/tmp --exclude=./debian/.debhelper \
+  -cf - .) | tar -xf - -C "$root/build/tabulon"
+in_root apt-get update -qq >/dev/null 2>&1 || true
+if ! in_root apt-get install -y -qq --no-install-recommends build-essential >"$out/build-deps.log" 2>&1 ||
+  ! in_root sh -c 'cd /build/tabulon && apt-get build-dep -y -qq --no-install-recommends ./' \
+    >>"$out/build-deps.log" 2>&1; then
+  tail -n 20 "$out/build-deps.log" >&2
+  fail "the build dependencies do not install"
+elif [ "${TABULON_ROOT_BUILD:-}" = full ]; then
+  started=$SECONDS
+  if in_root sh -c 'cd /build/tabulon && dpkg-buildpackage -us -uc -b' >"$out/root-build.log" 2>&1; then
+    echo "clean root: built both packages with the declared Build-Depends in $((SECONDS - started)) s"
+  else
+    tail -n 30 "$out/root-build.log" >&2
+    fail "the build fails with the declared Build-Depends alone"
+  fi
+elif in_root sh -c 'cd /build/tabulon && dpkg-checkbuilddeps && debian/rules override_dh_auto_configure' \
+  >"$out/root-configure.log" 2>&1; then
+  echo "clean root: the declared Build-Depends configure the build" \
+    "(TABULON_ROOT_BUILD=full builds it there too)"
+else
+  tail -n 30 "$out/root-configure.log" >&2
+  fail "the build does not configure with the declared Build-Depends alone"
+fi
+drop_root
 
 [ "$failures" -eq 0 ] || exit 1
 echo "clean root: all checks passed"

@@ -30,8 +30,9 @@ TABULON_PACKAGE_BUILD="$build" TABULON_DIST_DIR="$out" bash "$source/scripts/pac
 echo "package: built in $((SECONDS - started)) s"
 grep -q -- '-DCMAKE_BUILD_TYPE=Release' "$build/dpkg-buildpackage.log" ||
   fail "the packaged tree is not a Release build"
-grep -q -- '-Werror\b' "$build/dpkg-buildpackage.log" && [ "${TABULON_WERROR:-OFF}" != ON ] &&
+if [ "${TABULON_WERROR:-OFF}" != ON ] && grep -qE -- '-Werror( |$)' "$build/dpkg-buildpackage.log"; then
   fail "the package build stops on warnings without TABULON_WERROR=ON"
+fi
 shopt -s nullglob
 gui=("$out"/tabulon_*.deb)
 cli=("$out"/tabulon-cli_*.deb)
@@ -58,8 +59,8 @@ depends_of() { dpkg-deb -f "$1" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//
 for dependency in fonts-liberation xdg-utils libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   depends_of "$gui" | grep -qx "$dependency" || fail "tabulon does not depend on $dependency"
 done
-for dependency in libqt6core6 libzip4 libxlsxwriter3 libexpat1 libc6; do
-  depends_of "$cli" | grep -qx "$dependency" || fail "tabulon-cli does not depend on $dependency"
+for dependency in libqt6core6 'libzip[0-9]+' 'libxlsxwriter[0-9]+' libexpat1 libc6; do
+  depends_of "$cli" | grep -qxE "$dependency" || fail "tabulon-cli does not depend on $dependency"
 done
 # No graphical library for the command line: QtCore is its only Qt.
 if depends_of "$cli" | grep -E '^(libqt6(gui|widgets|dbus|opengl)|libx11|libxcb|libgl|libegl|libfontconfig)'; then
@@ -140,7 +141,8 @@ cat "$out/lintian.log"
 
 # A clean root: what the packages bring, run and purge.
 if [ "$failures" -eq 0 ]; then
-  bash "$(dirname "$0")/clean_root.sh" "$cache" "$gui" "$cli" "$build/clean-root" || fail "in a clean root"
+  bash "$(dirname "$0")/clean_root.sh" "$cache" "$gui" "$cli" "$build/clean-root" \
+    "$build/tabulon" || fail "in a clean root"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
