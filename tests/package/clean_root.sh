@@ -57,28 +57,36 @@ fail() {
   echo "FAIL: clean root: $*" >&2
   failures=$((failures + 1))
 }
-# Removes $root, never while anything is mounted in it (the bound /dev).
-drop_root() {
+mount_root() {
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+}
+unmount_root() {
   local mount
   for mount in var/cache/apt/archives dev proc; do
     if mountpoint -q "$root/$mount"; then umount -R "$root/$mount"; fi
   done
   if findmnt -rn -o TARGET | grep -q "^$root/"; then
-    echo "clean root: $root still has mounts; it stays" >&2
+    echo "clean root: $root still has mounts" >&2
     exit 1
   fi
+}
+# Removes $root, never while anything is mounted in it (the bound /dev).
+drop_root() {
+  unmount_root
   rm -rf "$root"
 }
-# A fresh root from the tarball in $root, apt's downloads kept in the cache.
+# A fresh root from the tarball in $root, apt's downloads kept in the cache,
+# dpkg without the syncs a throwaway root does not need.
 make_root() {
   drop_root
   mkdir -p "$root"
   tar -xf "$cache/bookworm-root.tar" -C "$root"
-  mount -t proc proc "$root/proc"
-  mount --rbind /dev "$root/dev"
-  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  mount_root
   echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/50keep"
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 }
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
@@ -123,17 +131,47 @@ for style in bold regular; do
   [ "$font" = "Liberation Sans" ] ||
     fail "the window's Arial ($style) is $font, not Liberation Sans: its labels do not fit"
 done
-# The window as it starts, under Xvfb in the root.
-in_root xvfb-run -a -s "-screen 0 640x600x24 -fbdir /tmp" sh -c \
-  'mkdir -p -m 700 /tmp/runtime; XDG_RUNTIME_DIR=/tmp/runtime tabulon >/tmp/window.log 2>&1 &
-   pid=$!; sleep 8; cp /tmp/Xvfb_screen0 /tmp/window.xwd; kill $pid; wait $pid || true' ||
-  fail "the window does not run under Xvfb in the root"
-if [ -s "$root/tmp/window.xwd" ] && command -v convert >/dev/null; then
-  convert "xwd:$root/tmp/window.xwd" -trim +repage "$out/window-in-clean-root.png"
+# The window as it starts, under Xvfb in the root, and the same program from
+# the package on this machine: with the same fonts the two are the same
+# picture, so the root's fonts lay it out as the one the window's tests
+# check here. (The comparison is left out when this machine's Arial is not
+# Liberation Sans.)
+# The screen is taken once the window is drawn and two looks a second apart
+# agree.
+shoot='cd "$0"; mkdir -p -m 700 runtime; cp Xvfb_screen0 blank.xwd
+  XDG_RUNTIME_DIR="$0/runtime" "$1" >window.log 2>&1 &
+  pid=$!; : >window.xwd
+  for i in $(seq 1 60); do
+    sleep 1; cp Xvfb_screen0 now.xwd
+    if cmp -s now.xwd window.xwd && ! cmp -s now.xwd blank.xwd; then break; fi
+    mv now.xwd window.xwd
+  done
+  kill $pid; wait $pid || true'
+mkdir -p "$root/tmp/shot"
+in_root xvfb-run -a -s "-screen 0 640x600x24 -nocursor -fbdir /tmp/shot" sh -c "$shoot" /tmp/shot \
+  /usr/bin/tabulon || fail "the window does not run under Xvfb in the root"
+here="$out/here"
+rm -rf "$here"
+mkdir -p "$here/home" "$here/shot"
+dpkg-deb -x "$gui_deb" "$here/tree"
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$here/home" LANG=C.UTF-8 \
+  xvfb-run -a -s "-screen 0 640x600x24 -nocursor -fbdir $here/shot" sh -c "$shoot" "$here/shot" \
+  "$here/tree/usr/lib/tabulon/tabulon" || fail "the packaged window does not run under Xvfb here"
+if [ -s "$root/tmp/shot/window.xwd" ] && [ -s "$here/shot/window.xwd" ] && command -v convert >/dev/null; then
+  convert "xwd:$root/tmp/shot/window.xwd" -trim +repage "$out/window-in-clean-root.png"
+  convert "xwd:$here/shot/window.xwd" -trim +repage "$out/window-here.png"
   echo "clean root: the window as it starts there: $out/window-in-clean-root.png"
+  if [ "$(fc-match -f '%{family[0]}' Arial:bold)" != "Liberation Sans" ]; then
+    echo "clean root: this machine's Arial is not Liberation Sans: the window is not compared with it"
+  elif ! differ=$(compare -metric AE "$out/window-here.png" "$out/window-in-clean-root.png" \
+    "$out/window-difference.png" 2>&1); then
+    fail "the window in the root differs from the one here in $differ pixels" \
+      "(see $out/window-in-clean-root.png, $out/window-here.png, $out/window-difference.png)"
+  fi
+else
+  fail "no screenshot of the window (is ImageMagick installed? bash scripts/setup.sh --test)"
 fi
-grep -v '^$' "$root/tmp/window.log" | sed 's/^/clean root: window says: /' | head -n 5 || true
-
+sed 's/^/clean root: the window says: /' "$root/tmp/shot/window.log" | head -n 5
 # Purge: none of the packages' files is left.
 in_root dpkg -L tabulon tabulon-cli | sort -u >"$out/files.txt"
 in_root apt-get purge -y -qq tabulon tabulon-cli >"$out/purge.log" 2>&1 || fail "purge fails"
@@ -145,36 +183,52 @@ done <"$out/files.txt"
 
 
 # The build dependencies: a second clean root with build-essential and what
-# debian/control declares, nothing else.
+# debian/control declares, nothing else. It is kept in the cache while
+# debian/control and the root's tarball stay the same (the build writes only
+# in /build, made anew each time).
 drop_root
-root="$out/build-root"
-make_root
-mkdir -p "$root/build/tabulon"
-(cd "$source" && tar --exclude='./obj-*' --exclude=./debian/tmp --exclude=./debian/.debhelper \
-  -cf - .) | tar -xf - -C "$root/build/tabulon"
-in_root apt-get update -qq >/dev/null 2>&1 || true
-if ! in_root apt-get install -y -qq --no-install-recommends build-essential >"$out/build-deps.log" 2>&1 ||
-  ! in_root sh -c 'cd /build/tabulon && apt-get build-dep -y -qq --no-install-recommends ./' \
-    >>"$out/build-deps.log" 2>&1; then
-  tail -n 20 "$out/build-deps.log" >&2
-  fail "the build dependencies do not install"
-elif [ "${TABULON_ROOT_BUILD:-}" = full ]; then
-  started=$SECONDS
-  if in_root sh -c 'cd /build/tabulon && dpkg-buildpackage -us -uc -b' >"$out/root-build.log" 2>&1; then
-    echo "clean root: built both packages with the declared Build-Depends in $((SECONDS - started)) s"
+root="$cache/build-root"
+key=$( (sha256sum <"$source/debian/control"; stat -c %Y "$cache/bookworm-root.tar") | sha256sum)
+if [ "$(cat "$cache/build-root.key" 2>/dev/null)" != "$key" ]; then
+  rm -f "$cache/build-root.key"
+  make_root
+  in_root apt-get update -qq >/dev/null 2>&1 || true
+  mkdir -p "$root/build/control/debian"
+  cp "$source/debian/control" "$root/build/control/debian/"
+  if in_root apt-get install -y -qq --no-install-recommends build-essential >"$out/build-deps.log" 2>&1 &&
+    in_root sh -c 'cd /build/control && apt-get build-dep -y -qq --no-install-recommends ./' \
+      >>"$out/build-deps.log" 2>&1; then
+    echo "$key" >"$cache/build-root.key"
   else
-    tail -n 30 "$out/root-build.log" >&2
-    fail "the build fails with the declared Build-Depends alone"
+    tail -n 20 "$out/build-deps.log" >&2
+    fail "the build dependencies do not install"
   fi
-elif in_root sh -c 'cd /build/tabulon && dpkg-checkbuilddeps && debian/rules override_dh_auto_configure' \
-  >"$out/root-configure.log" 2>&1; then
-  echo "clean root: the declared Build-Depends configure the build" \
-    "(TABULON_ROOT_BUILD=full builds it there too)"
 else
-  tail -n 30 "$out/root-configure.log" >&2
-  fail "the build does not configure with the declared Build-Depends alone"
+  mount_root
 fi
-drop_root
+if [ -e "$cache/build-root.key" ]; then
+  rm -rf "$root/build"
+  mkdir -p "$root/build/tabulon"
+  (cd "$source" && tar --exclude='./obj-*' --exclude=./debian/tmp --exclude=./debian/.debhelper \
+    -cf - .) | tar -xf - -C "$root/build/tabulon"
+  if [ "${TABULON_ROOT_BUILD:-}" = full ]; then
+    started=$SECONDS
+    if in_root sh -c 'cd /build/tabulon && dpkg-buildpackage -us -uc -b' >"$out/root-build.log" 2>&1; then
+      echo "clean root: built both packages with the declared Build-Depends in $((SECONDS - started)) s"
+    else
+      tail -n 30 "$out/root-build.log" >&2
+      fail "the build fails with the declared Build-Depends alone"
+    fi
+  elif in_root sh -c 'cd /build/tabulon && dpkg-checkbuilddeps && debian/rules override_dh_auto_configure' \
+    >"$out/root-configure.log" 2>&1; then
+    echo "clean root: the declared Build-Depends configure the build" \
+      "(TABULON_ROOT_BUILD=full builds it there too)"
+  else
+    tail -n 30 "$out/root-configure.log" >&2
+    fail "the build does not configure with the declared Build-Depends alone"
+  fi
+fi
+unmount_root
 
 [ "$failures" -eq 0 ] || exit 1
 echo "clean root: all checks passed"
