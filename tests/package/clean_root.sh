@@ -4,12 +4,15 @@
 #    library, and its tabulon-import imports a sample there;
 #  - tabulon brings the fonts its layout is measured in: the window's
 #    "Arial" is Liberation Sans there, the only fonts being the ones the
-#    dependencies bring; a screenshot of the window under Xvfb in the root
-#    is left in OUT_DIR/window-in-clean-root.png to look at;
+#    dependencies bring, and the window under Xvfb there is the same picture
+#    as the packaged window here (left in OUT_DIR/window-in-clean-root.png
+#    and window-here.png to look at; with other fonts the long labels are
+#    cut, and the pictures differ);
 #  - purging both leaves none of their files;
 #  - in a second clean root, build-essential and debian/control's
 #    Build-Depends alone configure the build (TABULON_ROOT_BUILD=full: build
 #    both packages there, which takes as long as a build without ccache).
+#    That root is kept in CACHE_DIR while debian/control stays the same.
 # The root is made once by mmdebstrap from Debian's mirror and kept as a
 # tarball in CACHE_DIR, beside the packages apt downloads into it, so later
 # runs download nothing new. Without mmdebstrap, root or the mirror the

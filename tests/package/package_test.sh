@@ -34,14 +34,14 @@ if [ "${TABULON_WERROR:-OFF}" != ON ] && grep -qE -- '-Werror( |$)' "$build/dpkg
   fail "the package build stops on warnings without TABULON_WERROR=ON"
 fi
 shopt -s nullglob
-gui=("$out"/tabulon_*.deb)
-cli=("$out"/tabulon-cli_*.deb)
+gui_debs=("$out"/tabulon_*.deb)
+cli_debs=("$out"/tabulon-cli_*.deb)
 changes=("$build"/tabulon_*.changes)
 shopt -u nullglob
-[ "${#gui[@]}" -eq 1 ] && [ "${#cli[@]}" -eq 1 ] && [ "${#changes[@]}" -eq 1 ] ||
+[ "${#gui_debs[@]}" -eq 1 ] && [ "${#cli_debs[@]}" -eq 1 ] && [ "${#changes[@]}" -eq 1 ] ||
   { echo "FAIL: expected one tabulon, one tabulon-cli package and one .changes: $(ls "$out" "$build")" >&2; exit 1; }
-gui=${gui[0]}
-cli=${cli[0]}
+gui=${gui_debs[0]}
+cli=${cli_debs[0]}
 echo "packages: $(basename "$gui") $(basename "$cli")"
 
 # Control fields, and the dependencies: the libraries found by
