@@ -5,7 +5,7 @@
 #
 #   cmake --install build [--prefix DIR]
 #   cmake --build build --target uninstall     (removes what the install wrote)
-# The documents go where the package's name says, as Debian expects.
+# The documents go in share/doc/tabulon, as the distributions expect.
 set(CMAKE_INSTALL_DOCDIR "share/doc/tabulon")
 include(GNUInstallDirs)
 
@@ -59,20 +59,11 @@ install(FILES ${tabulon_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/cli/completion/tabulon-import.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tabulon-import)
 
-# What software centres list (validated by the package test), and the
-# package's own documents.
-install(FILES ${CMAKE_SOURCE_DIR}/assets/tabulon.metainfo.xml
+# What software centres list, named after its id (validated by the package
+# test), and the licence.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/example.tabulon.Tabulon.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
-  COMMAND ${TABULON_GZIP} -9nc ${CMAKE_SOURCE_DIR}/assets/debian/changelog
-          > ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/assets/debian/changelog
-  VERBATIM)
-add_custom_target(tabulon_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/debian/copyright
-              ${CMAKE_BINARY_DIR}/assets/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Uninstall: every file the install wrote, then the folders that are the
 # program's alone once they are empty.

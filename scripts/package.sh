@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package into dist/: tabulon_VERSION-1_ARCH.deb, from a
-# Release build in build-package/.
+# Builds the Debian packages from debian/ with dpkg-buildpackage and leaves
+# them in dist/: tabulon_VERSION_ARCH.deb (the window) and
+# tabulon-cli_VERSION_ARCH.deb (tabulon-import alone, without the graphical
+# libraries). The build runs on a copy of the checkout in build-package/, so
+# the checkout itself stays clean; the debug symbols, .buildinfo and .changes
+# stay there too.
 #   TABULON_PACKAGE_BUILD=DIR  build in DIR instead (the package test builds
 #                              in its own tree this way)
-#   TABULON_DIST_DIR=DIR       leave the package in DIR instead of dist/
+#   TABULON_DIST_DIR=DIR       leave the packages in DIR instead of dist/
 #   TABULON_WERROR=ON          stop on compiler warnings (the test command's
 #                              choice; a packager's build never does)
+# CMAKE_CXX_COMPILER_LAUNCHER=ccache (and _C_) in the environment reuse
+# earlier compilations; the packages' contents are the same either way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -gt 0 ]; then
@@ -14,14 +20,31 @@ if [ $# -gt 0 ]; then
 fi
 bash scripts/setup.sh --package
 build=${TABULON_PACKAGE_BUILD:-build-package}
-bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF \
-  -DTABULON_BENCH=OFF -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=OFF \
-  -DTABULON_WERROR="${TABULON_WERROR:-OFF}"
 out=${TABULON_DIST_DIR:-dist}
-mkdir -p "$out"
+mkdir -p "$build" "$out"
+build=$(cd "$build" && pwd)
 out=$(cd "$out" && pwd)
-# Files in the package belong to root, whoever builds it.
-(cd "$build" && cpack -G DEB -B "$out/cpack" >/dev/null)
-mv "$out"/cpack/*.deb "$out/"
-rm -rf "$out/cpack"
-ls "$out"/*.deb
+
+# The sources as they are in the checkout, edits included, without build
+# trees: the files git knows of, or everything but build trees without git.
+src="$build/tabulon"
+rm -rf "$src" "$build"/*.deb "$build"/*.changes "$build"/*.buildinfo
+mkdir -p "$src"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$src"
+else
+  tar --exclude=./dist --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$src"
+fi
+
+# Binary packages only, unsigned; Build-Depends are checked first.
+(cd "$src" && TABULON_WERROR="${TABULON_WERROR:-OFF}" dpkg-buildpackage -us -uc -b) \
+  >"$build/dpkg-buildpackage.log" 2>&1 || {
+  tail -n 60 "$build/dpkg-buildpackage.log" >&2
+  echo "package.sh: dpkg-buildpackage failed; the whole log: $build/dpkg-buildpackage.log" >&2
+  exit 1
+}
+rm -f "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb
+cp "$build"/tabulon_*.deb "$build"/tabulon-cli_*.deb "$out/"
+ls "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb

@@ -21,8 +21,8 @@ RUN_PACKAGES=(
   xdg-utils
 )
 
-# making and checking the Debian package
-PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian appstream)
+# making and checking the Debian packages (debian/ builds with debhelper)
+PACKAGE_PACKAGES=(dpkg-dev debhelper file fakeroot lintian appstream)
 
 TEST_PACKAGES=(
   git
@@ -44,6 +44,9 @@ TEST_PACKAGES=(
   twm xfonts-base
   # running tests as an unprivileged user
   util-linux passwd
+  # the package test installs the packages in a clean Debian root of its own;
+  # the completion test types into a real bash
+  mmdebstrap tmux
 )
 
 packages=("${RUN_PACKAGES[@]}")

@@ -32,8 +32,11 @@ run_tests() {
 
 # Every option is given, so that a tree configured earlier (by run.sh, say)
 # is configured for testing whatever its cache holds.
+# The legacy-format sample deck is written too: LibreOffice is installed for
+# the tests anyway.
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TESTS=ON \
-  -DTABULON_BENCH=ON -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=OFF -DTABULON_WERROR=ON
+  -DTABULON_BENCH=ON -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=OFF -DTABULON_WERROR=ON \
+  -DTABULON_LEGACY_SAMPLE=ON
 run_tests build
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTABULON_TESTS=ON -DTABULON_BENCH=OFF \

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QStandardPaths>
 
 #include "engine/presentation/Deck.h"
 #include "gather/Samples.h"
@@ -15,22 +14,17 @@ namespace {
 using test::kSampleDecks;
 using test::SampleDeckPath;
 
-bool Built(const test::SampleDeck& deck) {
-  return !deck.byLibreOffice || QFile::exists(SampleDeckPath(deck)) ||
-         !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-}
-
 TEST(SampleDecks, BuiltBesideTheProgramAndRecordedInListingOrder) {
   QStringList expected;
   for (const auto& deck : kSampleDecks) {
-    if (Built(deck)) expected << SampleDeckPath(deck);
+    if (test::SampleDeckBuilt(deck)) expected << SampleDeckPath(deck);
   }
   EXPECT_EQ(SampleListText(test::BinDir()), expected.join(u'|'));
 }
 
 TEST(SampleDecks, ReadByThePresentationReaders) {
   for (const auto& deck : kSampleDecks) {
-    if (!Built(deck)) continue;
+    if (!test::SampleDeckBuilt(deck)) continue;
     const Deck read = ReadPresentation(SampleDeckPath(deck));
     ASSERT_EQ(int(read.slides.size()), deck.slides) << deck.name;
     ASSERT_FALSE(read.slides[0].shapes.empty()) << deck.name;

@@ -32,7 +32,7 @@ desktop="$root$prefix/share/applications/tabulon.desktop"
 grep -qx "Exec=\"$prefix/lib/tabulon/tabulon\"" "$desktop" || fail "Exec line: $(grep Exec "$desktop")"
 grep -qx "Icon=tabulon" "$desktop" || fail "no icon in the menu entry"
 grep -qx "Type=Application" "$desktop" || fail "no type in the menu entry"
-[ -f "$root$prefix/share/metainfo/tabulon.metainfo.xml" ] || fail "no AppStream metadata"
+[ -f "$root$prefix/share/metainfo/example.tabulon.Tabulon.metainfo.xml" ] || fail "no AppStream metadata"
 for s in 16 22 24 32 48 64 128 256; do
   icon="$root$prefix/share/icons/hicolor/${s}x${s}/apps/tabulon.png"
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null || python3 -c "
