@@ -9,16 +9,26 @@ namespace tabulon {
 // A failed step. Its description is what the error report shows on its first
 // line: it names the file or object and the problem in plain words.
 // Procedures without a report of their own let it travel to the calling step.
+//
+// A failure about one file also carries that file as its subject, in the form
+// the caller gave it (a list entry, a command-line argument), so that a front
+// end can name the file in its own words without reading the description.
 class Failure : public std::exception {
  public:
-  explicit Failure(QString description)
-      : description_(std::move(description)), utf8_(description_.toStdString()) {}
+  explicit Failure(QString description, QString subject = QString())
+      : description_(std::move(description)),
+        subject_(std::move(subject)),
+        utf8_(description_.toStdString()) {}
 
   const QString& description() const noexcept { return description_; }
+  // The file the failure is about, as the caller named it; empty when it is
+  // about no one file.
+  const QString& subject() const noexcept { return subject_; }
   const char* what() const noexcept override { return utf8_.c_str(); }
 
  private:
   QString description_;
+  QString subject_;
   std::string utf8_;
 };
 
