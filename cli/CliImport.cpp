@@ -21,11 +21,11 @@
 #include "base/Procedure.h"
 #include "base/RegularFile.h"
 #include "cli/TextFormats.h"
+#include "desktop/HandOver.h"
 #include "engine/presentation/Deck.h"
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
-#include "engine/spreadsheet/HandOver.h"
 #include "gather/AddFolder.h"
 
 namespace tabulon::cli {

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/spreadsheet/HandOver.h"
+#include "desktop/HandOver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;

@@ -4,10 +4,11 @@
 # that breaks the order and exits 1; prints one line and exits 0 otherwise.
 #
 #   base                          QtCore: failure, boxes, procedure, settings
-#   engine   gather   assets      on base (assets on nothing of ours)
-#   window                        on engine, gather, assets
+#   engine   gather   desktop     on base
+#   assets                        on nothing of ours
+#   window                        on engine, gather, desktop, assets
 #   startup                       on the window
-#   cli                           on engine and gather
+#   cli                           on engine, gather and desktop
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +18,10 @@ declare -A allowed=(
   [engine]="engine base"
   [gather]="gather base"
   [assets]="assets"
-  [window]="window engine gather assets base"
-  [startup]="startup window engine gather assets base"
-  [cli]="cli engine gather base"
+  [desktop]="desktop base"
+  [window]="window engine gather desktop assets base"
+  [startup]="startup window engine gather desktop assets base"
+  [cli]="cli engine gather desktop base"
 )
 
 broken=0

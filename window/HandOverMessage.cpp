@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "engine/spreadsheet/HandOver.h"
+#include "desktop/HandOver.h"
 #include "window/Form1.h"
 
 namespace tabulon {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/spreadsheet/HandOver.h"
+#include "desktop/HandOver.h"
 #include "support/Files.h"
 #include "support/QtPrinters.h"
 

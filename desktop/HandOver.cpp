@@ -1,4 +1,4 @@
-#include "engine/spreadsheet/HandOver.h"
+#include "desktop/HandOver.h"
 
 #include <unistd.h>
 
