@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/FakeServices.h"
 
 namespace {
@@ -67,24 +67,23 @@ double PeakRssMb() {
 }
 
 void Component(benchmark::State& state) {
-  using tabulon::ExcelApplication;
+  using tabulon::SpreadsheetApp;
   std::uint64_t cellBytes = 0;
   const QString text = TextFile(&cellBytes);
   const QString out = QDir::tempPath() + QStringLiteral("/spreadsheet_bench_component.xlsx");
-  ExcelApplication::SetHandOverPath(out, true);
   tabulon::test::FakeServices desktop;
   for (auto _ : state) {
-    auto reader = ExcelApplication::Start(desktop);
-    reader->SetDisplayAlerts(false);
-    reader->WorkbooksOpen(text, tabulon::kCustomDelimiterFormat, QChar(0xB8));
-    reader->CopyUsedRange();
-    auto result = ExcelApplication::Start(desktop);
-    result->WorkbooksAdd();
-    result->PasteA1();
-    result->SelectA1();
-    result->SetVisible(true);
-    reader->Quit();
-    ExcelApplication::QuitAll();
+    auto reader = SpreadsheetApp::Start(desktop);
+    reader->setDisplayAlerts(false);
+    reader->openDelimitedText(text, QChar(0xB8));
+    reader->copyUsedRange();
+    auto result = SpreadsheetApp::Start(desktop);
+    result->addWorkbook();
+    result->pasteAtA1();
+    result->selectA1();
+    result->handOverToUser({out, true});
+    reader->quit();
+    SpreadsheetApp::QuitAll();
   }
   state.counters["cell_text_MB"] = static_cast<double>(cellBytes) / (1024.0 * 1024.0);
   state.counters["text_file_MB"] = static_cast<double>(QFile(text).size()) / (1024.0 * 1024.0);

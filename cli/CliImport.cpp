@@ -25,7 +25,6 @@
 #include "engine/presentation/Deck.h"
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
-#include "engine/spreadsheet/ExcelApplication.h"
 #include "gather/AddFolder.h"
 
 namespace tabulon::cli {
@@ -333,6 +332,7 @@ class CliHost final : public ImportHost, public UserInterface {
   QString entryText(int position) override { return files_.at(position - 1); }
   bool singleSheet() override { return !options_.perSheet; }
   SeparatorOptions separatorOptions() override { return Separator(options_.split); }
+  HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
     PrintLine(QStringLiteral("file %1 of %2: %3").arg(position).arg(count).arg(GetFileName(path)));
@@ -399,7 +399,6 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
     WriteStandardOutput(DisplayName(QStringLiteral("Workbook: %1\n").arg(saved)).toUtf8());
     open(saved);
   });
-  if (!options.output.isEmpty()) ExcelApplication::SetHandOverPath(options.output, options.force);
   const ImportOutcome outcome = ImportFiles(host);
   if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
       Exists(options.output)) {

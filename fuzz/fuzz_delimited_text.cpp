@@ -6,30 +6,33 @@
 #include <QFile>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "base/Failure.h"
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/FakeServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tabulon::test::FakeServices desktop;
-  using tabulon::ExcelApplication;
+  using tabulon::SpreadsheetApp;
   static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_delimited_text.txt");
   if (size == 0) return 0;
-  // The first byte picks the format and delimiter.
-  const int format = 1 + data[0] % 6;
-  const QChar delimiter = data[0] & 0x80 ? QChar(0xB8) : QChar(u'|');
+  // The first byte picks the delimiter: the column mark, other common ones,
+  // or one that is refused.
+  static const QChar delimiters[] = {QChar(0xB8), QChar(u'|'), QChar(u'\t'), QChar(u','),
+                                     QChar(u' '), QChar(u';'), QChar()};
+  const QChar delimiter = delimiters[data[0] % std::size(delimiters)];
   {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
   }
   try {
-    auto app = ExcelApplication::Start(desktop);
-    app->WorkbooksOpen(path, format, delimiter);
-    app->CopyUsedRange();
-    const auto cells = ExcelApplication::CopiedCells();
+    auto app = SpreadsheetApp::Start(desktop);
+    app->openDelimitedText(path, delimiter);
+    app->copyUsedRange();
+    const auto cells = SpreadsheetApp::CopiedCells();
     (void)cells->tabSeparatedText();
     std::string stored;
     bool lineBreak = false;
@@ -38,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!tabulon::IsLosslessNumber(bytes, &value))
         tabulon::StoredCellText(bytes, stored, lineBreak);
     });
-    app->WorkbooksAdd();
-    app->PasteA1();
-    app->PasteA1();  // over the cells just pasted
-    app->CopyUsedRange();
-    if (ExcelApplication::CopiedCells()->rowCount() != cells->rowCount()) __builtin_trap();
+    app->addWorkbook();
+    app->pasteAtA1();
+    app->pasteAtA1();  // over the cells just pasted
+    app->copyUsedRange();
+    if (SpreadsheetApp::CopiedCells()->rowCount() != cells->rowCount()) __builtin_trap();
   } catch (const tabulon::Failure&) {
   }
-  ExcelApplication::QuitAll();
+  SpreadsheetApp::QuitAll();
   return 0;
 }

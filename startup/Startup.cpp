@@ -10,7 +10,7 @@
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
-#include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/Availability.h"
 #include "gather/AddFolder.h"
 #include "gather/Gather.h"
 #include "startup/Skin.h"
@@ -68,7 +68,8 @@ bool Form_Load(Form1& form) {
   procedure.Step(130, [&] { form.SetListColumnWidth(6500); });
   procedure.Step(132, [&] { form.setSeparatorText(GetSetting(setting::kText1)); });
   bool available = true;
-  procedure.Assign(134, available, [&] { return CheckExcel(form.dialogs(), form.services()); });
+  procedure.Assign(134, available,
+                   [&] { return CheckSpreadsheetAvailable(form.dialogs(), form.services()); });
   return available;
 }
 

@@ -19,8 +19,8 @@
 #include "base/Procedure.h"
 #include "engine/ExchangeFile.h"
 #include "engine/run/ReadAhead.h"
-#include "engine/spreadsheet/ExcelApplication.h"
-#include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/Availability.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 
 namespace tabulon {
 
@@ -41,11 +41,11 @@ class RunningFlag {
   RunningFlag& operator=(const RunningFlag&) = delete;
 };
 
-using App = std::shared_ptr<ExcelApplication>;
+using App = std::shared_ptr<SpreadsheetApp>;
 
 // A step that needs an instance whose start failed fails in turn, with a
 // description instead of a crash.
-ExcelApplication& Need(const App& app) {
+SpreadsheetApp& Need(const App& app) {
   if (!app) throw Failure(QStringLiteral("The spreadsheet application is not available."));
   return *app;
 }
@@ -53,17 +53,17 @@ ExcelApplication& Need(const App& app) {
 // Whether the result workbook already holds the name, compared the way the
 // workbook compares sheet names (regardless of letter case), so that the name
 // finally set is one the workbook accepts.
-bool SheetExists(ExcelApplication& app, const QString& name) {
-  const int count = app.SheetsCount();
+bool SheetExists(SpreadsheetApp& app, const QString& name) {
+  const int count = app.sheetCount();
   for (int i = 1; i <= count; ++i) {
-    if (app.SheetName(i).compare(name, Qt::CaseInsensitive) == 0) return true;
+    if (app.sheetName(i).compare(name, Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
 
 // The name with a random number appended, cut so that the number survives
 // the cut, and not yet held by the workbook.
-QString SuffixedName(ExcelApplication& app, const QString& name) {
+QString SuffixedName(SpreadsheetApp& app, const QString& name) {
   auto withSuffix = [&](int number) {
     const QString suffix = QString::number(number);
     return name.left(kLongestSheetName - suffix.size()) + suffix;
@@ -157,15 +157,14 @@ bool OpenAndCopy(Procedure& proc, Services& services, App& reading,
                  const std::optional<ExchangeFile>& exchange, int startLine) {
   if (!exchange) return false;
   const QString exchangePath = exchange->path();
-  proc.Assign(startLine, reading, [&] { return ExcelApplication::Start(services); });
+  proc.Assign(startLine, reading, [&] { return SpreadsheetApp::Start(services); });
   if (!reading) return false;
-  proc.Step(startLine + 2, [&] { Need(reading).SetDisplayAlerts(false); });
-  if (!Succeeded(proc, startLine + 4, [&] {
-        Need(reading).WorkbooksOpen(exchangePath, kCustomDelimiterFormat, QChar(kColumnMark));
-      })) {
+  proc.Step(startLine + 2, [&] { Need(reading).setDisplayAlerts(false); });
+  if (!Succeeded(proc, startLine + 4,
+                 [&] { Need(reading).openDelimitedText(exchangePath, QChar(kColumnMark)); })) {
     return false;
   }
-  return Succeeded(proc, startLine + 6, [&] { Need(reading).CopyUsedRange(); });
+  return Succeeded(proc, startLine + 6, [&] { Need(reading).copyUsedRange(); });
 }
 
 // Lets the read-ahead start on the files after file i.
@@ -241,13 +240,13 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   // for a complete result.
   if (copied) {
     App result;
-    proc.Assign(160, result, [&] { return ExcelApplication::Start(host.services()); });
-    proc.Step(162, [&] { Need(result).WorkbooksAdd(); });
-    proc.Step(164, [&] { Need(result).PasteA1(); });
-    proc.Step(166, [&] { Need(result).SelectA1(); });
-    proc.Step(168, [&] { Need(result).SetVisible(true); });
+    proc.Assign(160, result, [&] { return SpreadsheetApp::Start(host.services()); });
+    proc.Step(162, [&] { Need(result).addWorkbook(); });
+    proc.Step(164, [&] { Need(result).pasteAtA1(); });
+    proc.Step(166, [&] { Need(result).selectA1(); });
+    proc.Step(168, [&] { Need(result).handOverToUser(host.handOverTarget()); });
   }
-  if (reading) proc.Step(170, [&] { Need(reading).Quit(); });
+  if (reading) proc.Step(170, [&] { Need(reading).quit(); });
   proc.Step(176, [&] {
     RemoveFile(ui, ExchangePath(exchange));
     exchange.reset();
@@ -286,17 +285,17 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     App reading;
     const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 210);
     if (reading) {
-      proc.Step(218, [&] { Need(reading).Quit(); });
+      proc.Step(218, [&] { Need(reading).quit(); });
       proc.Step(220, [&] { reading.reset(); });
     }
 
-    if (proc.Test(222, [] { return IsExcelRunning(); })) {
-      proc.Assign(224, result, [] { return ExcelApplication::GetRunning(); });
+    if (proc.Test(222, [] { return IsSpreadsheetRunning(); })) {
+      proc.Assign(224, result, [] { return SpreadsheetApp::GetRunning(); });
     } else {
-      proc.Assign(226, result, [&] { return ExcelApplication::Start(host.services()); });
-      proc.Step(228, [&] { Need(result).WorkbooksAdd(); });
+      proc.Assign(226, result, [&] { return SpreadsheetApp::Start(host.services()); });
+      proc.Step(228, [&] { Need(result).addWorkbook(); });
     }
-    proc.Step(230, [&] { Need(result).SheetsAdd(); });
+    proc.Step(230, [&] { Need(result).addSheet(); });
 
     QString name;
     proc.Assign(232, name, [&] { return CleanSheetName(KeepAllowedChars(GetFileName(path))); });
@@ -306,19 +305,19 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     // A name the workbook refuses (also an empty one, when nothing of the
     // file name survives) is reported; the sheet keeps the name it got when
     // it was added.
-    proc.Step(238, [&] { Need(result).SetActiveSheetName(name); });
+    proc.Step(238, [&] { Need(result).setActiveSheetName(name); });
     // Cells that this file did not produce are never pasted: its sheet stays
     // empty rather than showing another file's text.
     if (copied) {
-      proc.Step(240, [&] { Need(result).PasteA1(); });
-      proc.Step(242, [&] { Need(result).SelectA1(); });
+      proc.Step(240, [&] { Need(result).pasteAtA1(); });
+      proc.Step(242, [&] { Need(result).selectA1(); });
     }
     proc.Step(246, [&] {
       RemoveFile(ui, ExchangePath(exchange));
       exchange.reset();
     });
   }
-  proc.Step(252, [&] { Need(result).SetVisible(true); });
+  proc.Step(252, [&] { Need(result).handOverToUser(host.handOverTarget()); });
 }
 
 }  // namespace
@@ -379,7 +378,7 @@ ImportOutcome ImportFiles(ImportHost& host) {
     return outcome;
   }
   bool stop = false;
-  proc.Assign(106, stop, [&] { return WarnIfExcelOpen(ui); });
+  proc.Assign(106, stop, [&] { return WarnIfSpreadsheetRunning(ui); });
   if (stop) {
     outcome.reports = proc.reports();
     return outcome;

@@ -5,6 +5,7 @@
 #include "base/Services.h"
 #include "base/UserInterface.h"
 #include "engine/SlideText.h"
+#include "engine/spreadsheet/SavedWorkbook.h"
 
 namespace tabulon {
 
@@ -28,6 +29,9 @@ class ImportHost {
   virtual bool singleSheet() = 0;
   // The separator options and the custom separator text, read at marking.
   virtual SeparatorOptions separatorOptions() = 0;
+  // Where the finished workbook is saved, read at the hand-over: the results
+  // folder unless the front end chose a file.
+  virtual HandOverTarget handOverTarget() { return {}; }
 
   // Progress: the run comes to file `position` of the `count` in the list
   // (positions from 1), found at `path`; and the run has ended. Each front

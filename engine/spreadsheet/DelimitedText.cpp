@@ -95,37 +95,12 @@ std::string ReadWholeFile(const QString& path) {
 
 }  // namespace
 
-std::shared_ptr<const CellGrid> ReadDelimitedText(const QString& path, int format,
-                                                  QChar delimiter) {
-  QString cut;
-  switch (format) {
-    case 1:
-      cut = QStringLiteral("\t");
-      break;
-    case 2:
-      cut = QStringLiteral(",");
-      break;
-    case 3:
-      cut = QStringLiteral(" ");
-      break;
-    case 4:
-      cut = QStringLiteral(";");
-      break;
-    case 5:
-      break;
-    case kCustomDelimiterFormat:
-      if (delimiter.isNull() || delimiter == u'\r' || delimiter == u'\n' ||
-          delimiter.isSurrogate()) {
-        throw Failure(
-            QStringLiteral("The text file \"%1\" cannot be opened with that delimiter.").arg(path));
-      }
-      cut = delimiter;
-      break;
-    default:
-      throw Failure(QStringLiteral("The text file \"%1\" cannot be opened: format %2 is unknown.")
-                        .arg(path)
-                        .arg(format));
+std::shared_ptr<const CellGrid> ReadDelimitedText(const QString& path, QChar delimiter) {
+  if (delimiter.isNull() || delimiter == u'\r' || delimiter == u'\n' || delimiter.isSurrogate()) {
+    throw Failure(
+        QStringLiteral("The text file \"%1\" cannot be opened with that delimiter.").arg(path));
   }
+  const QString cut = delimiter;
   // Every character is text, a U+FEFF at the start included: the exchange
   // file has no byte order mark, so one there is the text's own.
   std::string text = ReadWholeFile(path);

@@ -6,6 +6,15 @@
 
 namespace tabulon {
 
+// Where a workbook handed over to the user is saved: an empty path means the
+// results folder (see SaveWorkbook), where the user's spreadsheet program
+// opens it; otherwise the file chosen for it, replaced only with `overwrite`.
+// A relative path is taken from the current folder at the hand-over.
+struct HandOverTarget {
+  QString path;
+  bool overwrite = false;
+};
+
 // $XDG_CACHE_HOME/Tabulon/results (default ~/.cache), created private (0700)
 // when missing. Throws Failure when it cannot be created, or is not a folder
 // of the user's own that only the user may write to.

@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/ChildProcess.h"
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/DeckBuilder.h"
 #include "support/Fifo.h"
 #include "support/Files.h"
@@ -63,11 +63,10 @@ class HandOverWindowTest : public QObject {
     // No session bus: the folder is shown through the desktop's opener.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     Dialogs::setScripted(true);
-    ExcelApplication::SetHandOverPath(QString());
   }
   void cleanupTestCase() {
     form_.reset();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
   }
 
   void aFailingOpenerIsToldWithTheSavedFile() {

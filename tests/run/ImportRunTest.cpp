@@ -10,8 +10,8 @@
 #include "engine/ExchangeFile.h"
 #include "engine/run/ImportRun.h"
 #include "engine/run/ReadAhead.h"
-#include "engine/spreadsheet/ExcelApplication.h"
-#include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/Availability.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/DeckBuilder.h"
 #include "support/FakeServices.h"
 #include "support/RecordingUi.h"
@@ -45,6 +45,7 @@ class FakeHost : public ImportHost {
   QString entryText(int position) override { return files.at(position - 1); }
   bool singleSheet() override { return single; }
   SeparatorOptions separatorOptions() override { return separator; }
+  HandOverTarget handOverTarget() override { return target; }
   void fileStarted(int position, int count, const QString& path) override {
     started.push_back({position, count, path});
   }
@@ -55,6 +56,7 @@ class FakeHost : public ImportHost {
   QStringList files;
   bool single = true;
   SeparatorOptions separator;
+  HandOverTarget target;
   std::vector<Started> started;
   int finished = 0;
   std::vector<bool> busy;
@@ -64,11 +66,10 @@ class ImportRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    ExcelApplication::QuitAll();
-    ExcelApplication::SetHandOverPath(QString());
+    SpreadsheetApp::QuitAll();
     Desktop() = test::FakeServices();
   }
-  void TearDown() override { ExcelApplication::QuitAll(); }
+  void TearDown() override { SpreadsheetApp::QuitAll(); }
 
   // A deck whose slides hold one text box per entry, each box one paragraph
   // per line.
@@ -97,7 +98,7 @@ TEST_F(ImportRunTest, EmptyListSaysSoAndChangesNothing) {
   EXPECT_EQ(host.recorder.messages, QStringList{"Tabulon | No files added."});
   EXPECT_TRUE(host.busy.empty());
   EXPECT_TRUE(host.started.empty());
-  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_FALSE(IsSpreadsheetRunning());
   EXPECT_TRUE(Desktop().opened.isEmpty());
 }
 
@@ -142,7 +143,7 @@ TEST_F(ImportRunTest, AZeroWidthNoBreakSpaceIsKeptWhereverATextOrCellBegins) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");
     Desktop().opened.clear();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
     FakeHost host;
     host.single = single;
     host.separator.option3 = true;
@@ -167,7 +168,7 @@ TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");
     Desktop().opened.clear();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
     FakeHost host;
     host.single = single;
     const QString broken = dir_.filePath("broken.pptx");
@@ -192,6 +193,35 @@ TEST_F(ImportRunTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
     }
     EXPECT_EQ(host.busy.back(), false);
     EXPECT_EQ(host.finished, 1);
+  }
+}
+
+// The host says where the workbook goes, in either layout: a chosen file is
+// written and left to the host to open, and one that exists is replaced only
+// when the host allows it.
+TEST_F(ImportRunTest, TheWorkbookGoesWhereTheHostSays) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single sheet" : "per sheet");
+    FakeHost host;
+    host.single = single;
+    host.files << Deck("one.pptx", {{"x"}});
+    const QString target = dir_.filePath(single ? "single.xlsx" : "per-sheet.xlsx");
+    const QString sheet = single ? QStringLiteral("Sheet1") : QStringLiteral("onepptx");
+    host.target = {target, false};
+    EXPECT_EQ(ImportFiles(host).reports, 0) << host.recorder.reports.join("\n").toStdString();
+    EXPECT_EQ(ReadXlsx(target).sheet(sheet).grid(), (std::vector<QStringList>{{"x"}}));
+    EXPECT_TRUE(Desktop().opened.isEmpty());
+
+    host.files = QStringList{Deck("two.pptx", {{"y"}})};
+    EXPECT_EQ(ImportFiles(host).reports, 1) << "the file exists";
+    EXPECT_EQ(ReadXlsx(target).sheet(sheet).grid(), (std::vector<QStringList>{{"x"}}));
+    EXPECT_FALSE(IsSpreadsheetRunning());
+
+    host.target.overwrite = true;
+    EXPECT_EQ(ImportFiles(host).reports, 0) << host.recorder.reports.join("\n").toStdString();
+    const QString replaced = single ? sheet : QStringLiteral("twopptx");
+    EXPECT_EQ(ReadXlsx(target).sheet(replaced).grid(), (std::vector<QStringList>{{"y"}}));
+    EXPECT_TRUE(Desktop().opened.isEmpty());
   }
 }
 
@@ -267,7 +297,7 @@ TEST_F(ImportRunTest, DecksWithoutTextStillGiveAnEmptyVisibleWorkbook) {
 }
 
 TEST_F(ImportRunTest, AnsweringNoToTheWarningChangesNothing) {
-  auto running = ExcelApplication::Start(Desktop());
+  auto running = SpreadsheetApp::Start(Desktop());
   FakeHost host;
   host.recorder.answerYes = false;
   host.files << Deck("one.pptx", {{"x"}});
@@ -355,7 +385,7 @@ TEST_F(ImportRunTest, ReadingAheadTakesEachEntryAsTheListHoldsItThen) {
   for (const bool single : {true, false}) {
     SCOPED_TRACE(single ? "single sheet" : "per sheet");
     Desktop().opened.clear();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
     EditingHost host;
     host.single = single;
     for (const char* name : {"a", "b", "c", "d", "e", "f"}) {

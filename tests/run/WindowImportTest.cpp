@@ -13,8 +13,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/SavedWorkbook.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "startup/Startup.h"
 #include "support/DeckBuilder.h"
 #include "support/Fifo.h"
@@ -49,12 +49,11 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     Dialogs::setScripted(true);
     dir_ = std::make_unique<QTemporaryDir>();
     desktop_ = test::FakeServices();
-    ExcelApplication::QuitAll();
-    ExcelApplication::SetHandOverPath(QString());
+    SpreadsheetApp::QuitAll();
   }
   void cleanup() {
     form_.reset();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
   }
 
   void emptyListSaysSo() {

@@ -33,26 +33,25 @@ class LibreOfficeTest : public SpreadsheetTest {
   // Builds one workbook the way a per-sheet import does and hands it over.
   QString Write(const std::vector<SheetCase>& cases) {
     const QString target = dir_.filePath(QStringLiteral("written.xlsx"));
-    ExcelApplication::SetHandOverPath(target);
-    auto result = ExcelApplication::Start(desktop);
-    result->WorkbooksAdd();
+    auto result = SpreadsheetApp::Start(desktop);
+    result->addWorkbook();
     for (const SheetCase& c : cases) {
-      auto reader = ExcelApplication::Start(desktop);
-      reader->SetDisplayAlerts(false);
+      auto reader = SpreadsheetApp::Start(desktop);
+      reader->setDisplayAlerts(false);
       if (c.options) {
         const ExchangeFile exchange = ExchangeFile::Write(MarkColumns(c.slideText, *c.options));
-        reader->WorkbooksOpen(exchange.path(), kCustomDelimiterFormat, QChar(0xB8));
+        reader->openDelimitedText(exchange.path(), QChar(0xB8));
       } else {
-        reader->WorkbooksOpen(WriteText(c.text), kCustomDelimiterFormat, QChar(0xB8));
+        reader->openDelimitedText(WriteText(c.text), QChar(0xB8));
       }
-      reader->CopyUsedRange();
-      reader->Quit();
-      result->SheetsAdd();
-      result->SetActiveSheetName(c.name);
-      result->PasteA1();
-      result->SelectA1();
+      reader->copyUsedRange();
+      reader->quit();
+      result->addSheet();
+      result->setActiveSheetName(c.name);
+      result->pasteAtA1();
+      result->selectA1();
     }
-    result->SetVisible(true);
+    result->handOverToUser({target});
     return target;
   }
 

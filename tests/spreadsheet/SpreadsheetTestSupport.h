@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Failure.h"
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/FakeServices.h"
 #include "support/QtPrinters.h"
 
@@ -44,10 +44,7 @@ class SpreadsheetTest : public ::testing::Test {
     Reset();
     qputenv("XDG_CACHE_HOME", savedCache_);
   }
-  static void Reset() {
-    ExcelApplication::QuitAll();
-    ExcelApplication::SetHandOverPath({});
-  }
+  static void Reset() { SpreadsheetApp::QuitAll(); }
 
   QString WriteText(const std::string& bytes, const QString& name = QStringLiteral("1.txt")) {
     const QString path = dir_.filePath(name);
@@ -60,12 +57,12 @@ class SpreadsheetTest : public ::testing::Test {
   // Opens the text in a new instance as the import run does and copies its
   // used range; returns the copied cells row by row.
   std::vector<QStringList> OpenAndCopy(const std::string& bytes) {
-    auto app = ExcelApplication::Start(desktop);
-    app->SetDisplayAlerts(false);
-    app->WorkbooksOpen(WriteText(bytes), kCustomDelimiterFormat, QChar(0xB8));
-    app->CopyUsedRange();
-    app->Quit();
-    return Rows(*ExcelApplication::CopiedCells());
+    auto app = SpreadsheetApp::Start(desktop);
+    app->setDisplayAlerts(false);
+    app->openDelimitedText(WriteText(bytes), QChar(0xB8));
+    app->copyUsedRange();
+    app->quit();
+    return Rows(*SpreadsheetApp::CopiedCells());
   }
 
   static std::vector<QStringList> Rows(const CellRange& cells) {

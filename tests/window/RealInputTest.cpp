@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
 #include "support/XServer.h"
@@ -36,12 +36,11 @@ class RealInputTest : public QObject, private test::WindowDriver {
   void init() {
     Dialogs::setScripted(true);
     desktop_ = test::FakeServices();
-    ExcelApplication::QuitAll();
-    ExcelApplication::SetHandOverPath(QString());
+    SpreadsheetApp::QuitAll();
   }
   void cleanup() {
     form_.reset();
-    ExcelApplication::QuitAll();
+    SpreadsheetApp::QuitAll();
     QCOMPARE(Dialogs::takeShown().size(), 0);
   }
 

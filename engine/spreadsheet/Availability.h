@@ -11,13 +11,13 @@ namespace tabulon {
 // are handed over in cannot be used (it cannot be made, or others may write
 // to it), shows what is wrong with it and what to do instead, and returns
 // false too.
-bool CheckExcel(UserInterface& ui, Services& services);
+bool CheckSpreadsheetAvailable(UserInterface& ui, Services& services);
 
 // True while a spreadsheet application of this process runs and has not been
 // handed over to the user.
-bool IsExcelRunning();
+bool IsSpreadsheetRunning();
 
 // When one runs, asks whether to proceed; true when the run must stop.
-bool WarnIfExcelOpen(UserInterface& ui);
+bool WarnIfSpreadsheetRunning(UserInterface& ui);
 
 }  // namespace tabulon

@@ -1,17 +1,17 @@
-#include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/Availability.h"
 
 #include "base/Failure.h"
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 
 namespace tabulon {
 
-bool CheckExcel(UserInterface& ui, Services& services) {
+bool CheckSpreadsheetAvailable(UserInterface& ui, Services& services) {
   bool started = false;
   try {
-    auto app = ExcelApplication::Start(services);
-    app->Quit();
+    auto app = SpreadsheetApp::Start(services);
+    app->quit();
     started = true;
-    ExcelApplication::PrepareHandOver();
+    SpreadsheetApp::PrepareHandOver();
     return true;
   } catch (const Failure& failure) {
     if (started) {
@@ -41,16 +41,16 @@ bool CheckExcel(UserInterface& ui, Services& services) {
   return false;
 }
 
-bool IsExcelRunning() {
+bool IsSpreadsheetRunning() {
   try {
-    return ExcelApplication::GetRunning()->Name() == QString::fromUtf16(kSpreadsheetName);
+    return SpreadsheetApp::GetRunning()->name() == QString::fromUtf16(kSpreadsheetName);
   } catch (...) {
     return false;
   }
 }
 
-bool WarnIfExcelOpen(UserInterface& ui) {
-  if (!IsExcelRunning()) return false;
+bool WarnIfSpreadsheetRunning(UserInterface& ui) {
+  if (!IsSpreadsheetRunning()) return false;
   const bool proceed = ui.askYesNo(
       ui.applicationTitle(),
       QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"

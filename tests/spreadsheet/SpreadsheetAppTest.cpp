@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "engine/spreadsheet/IsInstalled.h"
+#include "engine/spreadsheet/Availability.h"
 #include "engine/spreadsheet/SavedWorkbook.h"
 #include "engine/spreadsheet/SheetNames.h"
 #include "spreadsheet/SpreadsheetTestSupport.h"
@@ -66,19 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\xFF",
                  {{QStringLiteral(u"\uFEFFa\uFFFD")}}}));
 
-TEST_F(SpreadsheetTest, OtherFormatsCutAtTheirDelimiter) {
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksOpen(WriteText("a,b;c"), 2, QChar());
-  app->CopyUsedRange();
-  EXPECT_EQ(Rows(*ExcelApplication::CopiedCells()), (Table{{"a", "b;c"}}));
-  EXPECT_THROW(app->WorkbooksOpen(WriteText("x"), 9, QChar()), Failure);
+TEST_F(SpreadsheetTest, OtherDelimitersCutThereAndLineEndsAreRefused) {
+  auto app = SpreadsheetApp::Start(desktop);
+  app->openDelimitedText(WriteText("a,b;c"), QChar(u','));
+  app->copyUsedRange();
+  EXPECT_EQ(Rows(*SpreadsheetApp::CopiedCells()), (Table{{"a", "b;c"}}));
+  for (const QChar refused : {QChar(), QChar(u'\r'), QChar(u'\n'), QChar(0xD800)}) {
+    EXPECT_THROW(app->openDelimitedText(WriteText("x"), refused), Failure)
+        << static_cast<int>(refused.unicode());
+  }
 }
 
 TEST_F(SpreadsheetTest, MissingFileFailsNamingIt) {
-  auto app = ExcelApplication::Start(desktop);
+  auto app = SpreadsheetApp::Start(desktop);
   const QString path = dir_.filePath(QStringLiteral("gone.txt"));
   try {
-    app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8));
+    app->openDelimitedText(path, QChar(0xB8));
     FAIL();
   } catch (const Failure& f) {
     EXPECT_TRUE(f.description().contains(path)) << f.what();
@@ -103,14 +106,14 @@ class LimitTest : public SpreadsheetTest, public ::testing::WithParamInterface<L
 
 TEST_P(LimitTest, TextBeyondASheetFailsClearly) {
   const LimitCase& c = GetParam();
-  auto app = ExcelApplication::Start(desktop);
+  auto app = SpreadsheetApp::Start(desktop);
   const QString path = WriteText(c.text);
   if (!c.failure) {
-    EXPECT_NO_THROW(app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8))) << c.what;
+    EXPECT_NO_THROW(app->openDelimitedText(path, QChar(0xB8))) << c.what;
     return;
   }
   try {
-    app->WorkbooksOpen(path, kCustomDelimiterFormat, QChar(0xB8));
+    app->openDelimitedText(path, QChar(0xB8));
     ADD_FAILURE() << c.what << ": no failure";
   } catch (const Failure& f) {
     EXPECT_TRUE(f.description().contains(path)) << f.what();
@@ -142,32 +145,32 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- workbooks, sheets, names --------------------------------------------------
 
 TEST_F(SpreadsheetTest, NewSheetsGoBeforeTheActiveOne) {
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksAdd();
-  EXPECT_EQ(app->SheetsCount(), 1);
-  EXPECT_EQ(app->SheetName(1), QStringLiteral("Sheet1"));
+  auto app = SpreadsheetApp::Start(desktop);
+  app->addWorkbook();
+  EXPECT_EQ(app->sheetCount(), 1);
+  EXPECT_EQ(app->sheetName(1), QStringLiteral("Sheet1"));
   for (const char* name : {"a", "b", "c"}) {
-    app->SheetsAdd();
-    EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("Sheet2"));
-    app->SetActiveSheetName(QString::fromLatin1(name));
+    app->addSheet();
+    EXPECT_EQ(app->activeSheetName(), QStringLiteral("Sheet2"));
+    app->setActiveSheetName(QString::fromLatin1(name));
   }
   QStringList names;
-  for (int i = 1; i <= app->SheetsCount(); ++i) names << app->SheetName(i);
+  for (int i = 1; i <= app->sheetCount(); ++i) names << app->sheetName(i);
   EXPECT_EQ(names, QStringList({"c", "b", "a", "Sheet1"}));
-  EXPECT_THROW(app->SheetName(0), Failure);
-  EXPECT_THROW(app->SheetName(5), Failure);
+  EXPECT_THROW(app->sheetName(0), Failure);
+  EXPECT_THROW(app->sheetName(5), Failure);
 }
 
 TEST_F(SpreadsheetTest, OperationsWithoutAWorkbookFail) {
-  auto app = ExcelApplication::Start(desktop);
-  EXPECT_THROW(app->CopyUsedRange(), Failure);
-  EXPECT_THROW(app->SheetsAdd(), Failure);
-  EXPECT_THROW(app->SheetsCount(), Failure);
-  EXPECT_THROW(app->PasteA1(), Failure);
-  app->WorkbooksAdd();
-  EXPECT_THROW(app->PasteA1(), Failure) << "nothing was copied";
-  app->Quit();
-  EXPECT_THROW(app->WorkbooksAdd(), Failure);
+  auto app = SpreadsheetApp::Start(desktop);
+  EXPECT_THROW(app->copyUsedRange(), Failure);
+  EXPECT_THROW(app->addSheet(), Failure);
+  EXPECT_THROW(app->sheetCount(), Failure);
+  EXPECT_THROW(app->pasteAtA1(), Failure);
+  app->addWorkbook();
+  EXPECT_THROW(app->pasteAtA1(), Failure) << "nothing was copied";
+  app->quit();
+  EXPECT_THROW(app->addWorkbook(), Failure);
 }
 
 struct NameCase {
@@ -207,63 +210,62 @@ TEST(SheetNameRules, FollowTheSpreadsheetRules) {
 }
 
 TEST_F(SpreadsheetTest, RefusedNameKeepsTheNameTheSheetHad) {
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksAdd();
-  app->SheetsAdd();
-  app->SetActiveSheetName(QStringLiteral("deck"));
-  app->SheetsAdd();
+  auto app = SpreadsheetApp::Start(desktop);
+  app->addWorkbook();
+  app->addSheet();
+  app->setActiveSheetName(QStringLiteral("deck"));
+  app->addSheet();
   try {
-    app->SetActiveSheetName(QStringLiteral("Deck"));
+    app->setActiveSheetName(QStringLiteral("Deck"));
     FAIL();
   } catch (const Failure& f) {
     EXPECT_TRUE(f.description().contains(QStringLiteral("\"Deck\""))) << f.what();
   }
-  EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("Sheet2"));
-  app->SetActiveSheetName(QStringLiteral("SHEET2"));  // its own name in other letters
-  EXPECT_EQ(app->ActiveSheetName(), QStringLiteral("SHEET2"));
+  EXPECT_EQ(app->activeSheetName(), QStringLiteral("Sheet2"));
+  app->setActiveSheetName(QStringLiteral("SHEET2"));  // its own name in other letters
+  EXPECT_EQ(app->activeSheetName(), QStringLiteral("SHEET2"));
 }
 
 TEST_F(SpreadsheetTest, PasteOverCellsReplacesTheRectangle) {
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksOpen(WriteText(Marked("a|b|c\r\nd|e|f\r\ng\r\n")), kCustomDelimiterFormat,
-                     QChar(0xB8));
-  auto reader = ExcelApplication::Start(desktop);
-  reader->WorkbooksOpen(WriteText(Marked("\r\n|1|\r\n|2|3\r\n"), QStringLiteral("2.txt")),
-                        kCustomDelimiterFormat, QChar(0xB8));
-  reader->CopyUsedRange();
-  app->PasteA1();
-  app->CopyUsedRange();
-  EXPECT_EQ(Rows(*ExcelApplication::CopiedCells()),
+  auto app = SpreadsheetApp::Start(desktop);
+  app->openDelimitedText(WriteText(Marked("a|b|c\r\nd|e|f\r\ng\r\n")), QChar(0xB8));
+  auto reader = SpreadsheetApp::Start(desktop);
+  reader->openDelimitedText(WriteText(Marked("\r\n|1|\r\n|2|3\r\n"), QStringLiteral("2.txt")),
+                            QChar(0xB8));
+  reader->copyUsedRange();
+  app->pasteAtA1();
+  app->copyUsedRange();
+  EXPECT_EQ(Rows(*SpreadsheetApp::CopiedCells()),
             (Table{{"1", "", "c"}, {"2", "3", "f"}, {"g", "", ""}}));
 }
 
 // ---- running instances ------------------------------------------------------------
 
 TEST_F(SpreadsheetTest, FindRunningGivesTheEarliestStillRunning) {
-  EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
-  EXPECT_FALSE(IsExcelRunning());
-  auto first = ExcelApplication::Start(desktop);
-  auto second = ExcelApplication::Start(desktop);
-  EXPECT_EQ(ExcelApplication::GetRunning(), first);
-  EXPECT_EQ(ExcelApplication::GetRunning()->Name(), QStringLiteral("Tabulon Spreadsheet"));
-  EXPECT_TRUE(IsExcelRunning());
-  first->Quit();
-  EXPECT_EQ(ExcelApplication::GetRunning(), second);
-  second->WorkbooksAdd();
-  second->SetVisible(true);
-  EXPECT_THROW(ExcelApplication::GetRunning(), Failure);
-  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_THROW(SpreadsheetApp::GetRunning(), Failure);
+  EXPECT_FALSE(IsSpreadsheetRunning());
+  auto first = SpreadsheetApp::Start(desktop);
+  auto second = SpreadsheetApp::Start(desktop);
+  EXPECT_EQ(SpreadsheetApp::GetRunning(), first);
+  EXPECT_EQ(SpreadsheetApp::GetRunning()->name(), QStringLiteral("Tabulon Spreadsheet"));
+  EXPECT_TRUE(IsSpreadsheetRunning());
+  first->quit();
+  EXPECT_EQ(SpreadsheetApp::GetRunning(), second);
+  second->addWorkbook();
+  second->handOverToUser();
+  EXPECT_THROW(SpreadsheetApp::GetRunning(), Failure);
+  EXPECT_FALSE(IsSpreadsheetRunning());
 }
 
-TEST_F(SpreadsheetTest, WarnIfExcelOpenAsksOnlyWhileOneRuns) {
+TEST_F(SpreadsheetTest, WarningAsksOnlyWhileOneRuns) {
   RecordingUi ui;
-  EXPECT_FALSE(WarnIfExcelOpen(ui));
+  EXPECT_FALSE(WarnIfSpreadsheetRunning(ui));
   EXPECT_TRUE(ui.questions.isEmpty());
-  auto app = ExcelApplication::Start(desktop);
+  auto app = SpreadsheetApp::Start(desktop);
   ui.answerYes = true;
-  EXPECT_FALSE(WarnIfExcelOpen(ui));
+  EXPECT_FALSE(WarnIfSpreadsheetRunning(ui));
   ui.answerYes = false;
-  EXPECT_TRUE(WarnIfExcelOpen(ui));
+  EXPECT_TRUE(WarnIfSpreadsheetRunning(ui));
   ASSERT_EQ(ui.questions.size(), 2);
   EXPECT_EQ(ui.questions[0],
             QStringLiteral("Tabulon | Excel may be open. It is recommended that you close Excel "
@@ -271,29 +273,29 @@ TEST_F(SpreadsheetTest, WarnIfExcelOpenAsksOnlyWhileOneRuns) {
                            "necessary.\r\n\r\nWould you like to proceed anyway?"));
 }
 
-TEST_F(SpreadsheetTest, CheckExcelLeavesNothingRunning) {
+TEST_F(SpreadsheetTest, AvailabilityCheckLeavesNothingRunning) {
   RecordingUi ui;
-  EXPECT_TRUE(CheckExcel(ui, desktop));
+  EXPECT_TRUE(CheckSpreadsheetAvailable(ui, desktop));
   EXPECT_TRUE(ui.messages.isEmpty());
-  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_FALSE(IsSpreadsheetRunning());
   EXPECT_TRUE(QFileInfo(ExpectedResultsFolder()).isDir());
 }
 
 // A results folder that cannot be used is told as what it is, with the
 // folder and what to do, not as a spreadsheet that cannot start.
-TEST_F(SpreadsheetTest, CheckExcelFailsWhenTheResultsFolderCannotBeMade) {
+TEST_F(SpreadsheetTest, AvailabilityCheckFailsWhenTheResultsFolderCannotBeMade) {
   const QString blocker = WriteText("not a folder", QStringLiteral("cache"));
   qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
   RecordingUi ui;
   ui.title = QStringLiteral("Title");
-  EXPECT_FALSE(CheckExcel(ui, desktop));
+  EXPECT_FALSE(CheckSpreadsheetAvailable(ui, desktop));
   ASSERT_EQ(ui.messages.size(), 1);
   EXPECT_EQ(ui.messages[0],
             QStringLiteral("Title | The results folder \"%1\" could not be created: a file of "
                            "that name is in the way.\r\n\r\nThe finished workbooks are kept in "
                            "that folder. Put it right, then start the program again.")
                 .arg(blocker));
-  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_FALSE(IsSpreadsheetRunning());
 }
 
 TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
@@ -305,10 +307,10 @@ TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
     f.write("the user's own");
   }
   for (int i = 0; i < 3; ++i) {
-    auto app = ExcelApplication::Start(desktop);
-    app->WorkbooksAdd();
-    app->SetVisible(true);
-    EXPECT_TRUE(app->Visible());
+    auto app = SpreadsheetApp::Start(desktop);
+    app->addWorkbook();
+    app->handOverToUser();
+    EXPECT_TRUE(app->handedOver());
   }
   EXPECT_EQ(desktop.opened, QStringList({ExpectedResultsFolder() + QStringLiteral("/Book1.xlsx"),
                                          ExpectedResultsFolder() + QStringLiteral("/Book3.xlsx"),
@@ -325,59 +327,56 @@ TEST_F(SpreadsheetTest, HandOverNamesLikeANewWorkbookAndOpensIt) {
 
 TEST_F(SpreadsheetTest, HandOverThatCannotOpenNamesTheSavedFile) {
   desktop.opens = false;
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksAdd();
+  auto app = SpreadsheetApp::Start(desktop);
+  app->addWorkbook();
   try {
-    app->SetVisible(true);
+    app->handOverToUser();
     ADD_FAILURE() << "no failure";
   } catch (const Failure& f) {
-    EXPECT_TRUE(f.description().contains(app->HandedOverPath())) << f.what();
+    EXPECT_TRUE(f.description().contains(app->handedOverPath())) << f.what();
   }
-  EXPECT_TRUE(QFileInfo::exists(app->HandedOverPath()));
-  EXPECT_FALSE(IsExcelRunning());
+  EXPECT_TRUE(QFileInfo::exists(app->handedOverPath()));
+  EXPECT_FALSE(IsSpreadsheetRunning());
 }
 
 TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
   const QString target = WriteText("keep me", QStringLiteral("out.xlsx"));
-  ExcelApplication::SetHandOverPath(target);
-  auto app = ExcelApplication::Start(desktop);
-  app->WorkbooksAdd();
-  EXPECT_THROW(app->SetVisible(true), Failure);
+  auto app = SpreadsheetApp::Start(desktop);
+  app->addWorkbook();
+  EXPECT_THROW(app->handOverToUser({target}), Failure);
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("keep me"));
   // The instance ended with its workbook, as a handed-over one does: nothing
   // of it is left for a later run.
-  EXPECT_FALSE(IsExcelRunning());
-  EXPECT_THROW(app->WorkbooksAdd(), Failure);
+  EXPECT_FALSE(IsSpreadsheetRunning());
+  EXPECT_THROW(app->addWorkbook(), Failure);
 
-  ExcelApplication::SetHandOverPath(target, true);
-  app = ExcelApplication::Start(desktop);
-  app->WorkbooksAdd();
-  app->SetVisible(true);
-  EXPECT_EQ(app->HandedOverPath(), target);
+  app = SpreadsheetApp::Start(desktop);
+  app->addWorkbook();
+  app->handOverToUser({target, true});
+  EXPECT_EQ(app->handedOverPath(), target);
   EXPECT_EQ(ReadXlsx(target).sheetNames(), QStringList({"Sheet1"}));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("tabulon").size(), 0);
 }
 
 TEST_F(SpreadsheetTest, HandedOverFileKeepsSheetsActiveSheetAndCells) {
   const QString target = dir_.filePath(QStringLiteral("result.xlsx"));
-  ExcelApplication::SetHandOverPath(target);
-  auto result = ExcelApplication::Start(desktop);
-  result->WorkbooksAdd();
+  auto result = SpreadsheetApp::Start(desktop);
+  result->addWorkbook();
   const std::string texts[] = {Marked("12|-3.5|007|1,200\r\n=1+2|1e5|3/4| 12\r\n"),
                                Marked("\r\nx\vy|\"q\"\r\n\r\nz\r\n")};
   for (int i = 0; i < 2; ++i) {
-    auto reader = ExcelApplication::Start(desktop);
-    reader->WorkbooksOpen(WriteText(texts[i]), kCustomDelimiterFormat, QChar(0xB8));
-    reader->CopyUsedRange();
-    reader->Quit();
-    result->SheetsAdd();
-    result->SetActiveSheetName(QStringLiteral("File%1").arg(i + 1));
-    result->PasteA1();
-    result->SelectA1();
+    auto reader = SpreadsheetApp::Start(desktop);
+    reader->openDelimitedText(WriteText(texts[i]), QChar(0xB8));
+    reader->copyUsedRange();
+    reader->quit();
+    result->addSheet();
+    result->setActiveSheetName(QStringLiteral("File%1").arg(i + 1));
+    result->pasteAtA1();
+    result->selectA1();
   }
-  result->SetVisible(true);
+  result->handOverToUser({target});
 
   const ReadWorkbook book = ReadXlsx(target);
   EXPECT_EQ(book.sheetNames(), QStringList({"File2", "File1", "Sheet1"}));

@@ -7,6 +7,7 @@
 #include "base/Services.h"
 #include "engine/spreadsheet/CellGrid.h"
 #include "engine/spreadsheet/DelimitedText.h"
+#include "engine/spreadsheet/SavedWorkbook.h"
 #include "engine/spreadsheet/Workbook.h"
 
 namespace tabulon {
@@ -19,85 +20,79 @@ inline constexpr char16_t kSpreadsheetName[] = u"Tabulon Spreadsheet";
 // and the hand-over of the finished workbook to the user.
 //
 // Life of an instance: Start() records it in the process-wide table of running
-// instances; Quit() or SetVisible(true) (the hand-over) takes it out again.
-// GetRunning() finds the earliest one still in the table. Operations on an
-// instance that has quit or was handed over fail.
+// instances; quit() or handOverToUser() takes it out again. GetRunning() finds
+// the earliest one still in the table. Operations on an instance that has
+// quit or was handed over fail.
 //
 // Each instance reaches the desktop through the services it was started
 // with: copied cells go to their clipboard, and a workbook handed over in the
-// results folder is opened by their spreadsheet program. One process-wide
-// setting, for the command-line driver: SetHandOverPath writes the
-// handed-over workbook to a chosen file instead of the results folder.
+// results folder is opened by their spreadsheet program.
 //
 // Failures are thrown as tabulon::Failure with a description that names the
 // file or sheet and the problem.
-class ExcelApplication {
+class SpreadsheetApp {
  public:
-  // A new instance: no workbook, invisible, alerts on. `services` must
+  // A new instance: no workbook, not handed over, alerts on. `services` must
   // outlive it.
-  static std::shared_ptr<ExcelApplication> Start(Services& services);
+  static std::shared_ptr<SpreadsheetApp> Start(Services& services);
   // The earliest started instance that has neither quit nor been handed over.
   // Throws Failure when there is none.
-  static std::shared_ptr<ExcelApplication> GetRunning();
+  static std::shared_ptr<SpreadsheetApp> GetRunning();
 
   // The identity text: kSpreadsheetName.
-  QString Name() const;
+  QString name() const;
 
   // The component never prompts; the setting is kept for its callers.
-  void SetDisplayAlerts(bool on);
+  void setDisplayAlerts(bool on);
 
   // Opens a delimited text file (see ReadDelimitedText) as a new workbook of
   // one sheet named after the file, which becomes active. An empty line gives
   // an empty row. Throws Failure when the file cannot be read or its text
   // exceeds a sheet.
-  void WorkbooksOpen(const QString& path, int format, QChar delimiter);
+  void openDelimitedText(const QString& path, QChar delimiter);
 
   // Copies the used range of the active sheet of the active workbook: the
   // smallest rectangle holding every non-empty cell. The cells are kept for
-  // PasteA1 and put on the services' clipboard.
-  void CopyUsedRange();
+  // pasteAtA1 and put on the services' clipboard.
+  void copyUsedRange();
 
   // Adds a workbook with one empty sheet, "Sheet1"; it becomes active.
-  void WorkbooksAdd();
+  void addWorkbook();
   // Adds a sheet before the active sheet of the active workbook, named
   // "SheetN" with the lowest N not in use; it becomes the active sheet.
-  void SheetsAdd();
+  void addSheet();
   // Sheets of the active workbook: count, and the name of sheet i (1-based).
-  int SheetsCount() const;
-  QString SheetName(int index) const;
-  QString ActiveSheetName() const;
+  int sheetCount() const;
+  QString sheetName(int index) const;
+  QString activeSheetName() const;
   // Renames the active sheet. Throws Failure when the name is refused (see
   // SheetNameProblem in SheetNames.h).
-  void SetActiveSheetName(const QString& name);
+  void setActiveSheetName(const QString& name);
 
   // Pastes the cells copied last into the active sheet with their top-left
   // cell at A1; they become the selection. Throws Failure when nothing has
   // been copied.
-  void PasteA1();
+  void pasteAtA1();
   // Selects cell A1 of the active sheet.
-  void SelectA1();
+  void selectA1();
 
-  // Visible = true hands the active workbook over to the user: it is written
-  // as an .xlsx file (see SaveWorkbook: in the results folder, or the file
-  // set by SetHandOverPath) and, in the results folder, opened through the
-  // services. The instance then counts as handed
-  // over. Throws Failure when the file cannot be written (the instance then
-  // ends as if it had quit, its workbooks gone), or, naming the saved file,
-  // when the services could not open it.
-  void SetVisible(bool visible);
-  bool Visible() const;
+  // Hands the active workbook over to the user: it is written as an .xlsx
+  // file (see SaveWorkbook) where `target` says and, in the results folder,
+  // opened through the services. The instance then counts as handed over;
+  // a second hand-over does nothing. Throws Failure when the file cannot be
+  // written (the instance then ends as if it had quit, its workbooks gone),
+  // or, naming the saved file, when the services could not open it.
+  void handOverToUser(const HandOverTarget& target = {});
+  bool handedOver() const;
   // The file written by the hand-over; empty before.
-  QString HandedOverPath() const;
+  QString handedOverPath() const;
 
   // Closes every workbook without saving and ends the instance.
-  void Quit();
+  void quit();
 
-  // The process-wide setting (see above). An empty path restores the results
-  // folder; a chosen path that exists is refused unless `overwrite` is set.
-  static void SetHandOverPath(const QString& path, bool overwrite = false);
-  // Makes sure a hand-over can be written: creates the results folder unless a
-  // chosen path is set. Throws Failure when it cannot.
-  static void PrepareHandOver();
+  // Makes sure a hand-over to `target` can be written: creates the results
+  // folder when the target is that folder. Throws Failure when it cannot.
+  static void PrepareHandOver(const HandOverTarget& target = {});
   // The cells copied last; null before the first copy.
   static std::shared_ptr<const CellRange> CopiedCells();
   // A fresh start for drivers that run the engine many times in one process
@@ -105,25 +100,24 @@ class ExcelApplication {
   // the copied cells. The program itself never needs it.
   static void QuitAll();
 
-  ExcelApplication(const ExcelApplication&) = delete;
-  ExcelApplication& operator=(const ExcelApplication&) = delete;
-  ~ExcelApplication();
+  SpreadsheetApp(const SpreadsheetApp&) = delete;
+  SpreadsheetApp& operator=(const SpreadsheetApp&) = delete;
+  ~SpreadsheetApp();
 
  private:
-  explicit ExcelApplication(Services& services) : services_(services) {}
+  explicit SpreadsheetApp(Services& services) : services_(services) {}
   enum class State { Running, HandedOver, Quit };
 
   void requireRunning() const;
   Workbook& activeWorkbook();
   const Workbook& activeWorkbook() const;
   Sheet& activeSheet();
-  void handOver();
+  void handOver(const HandOverTarget& target);
   void forget();
 
   Services& services_;
   State state_ = State::Running;
   bool displayAlerts_ = true;
-  bool visible_ = false;
   std::vector<Workbook> workbooks_;
   std::size_t activeWorkbook_ = 0;
   int workbooksAdded_ = 0;

@@ -1,4 +1,4 @@
-#include "engine/spreadsheet/ExcelApplication.h"
+#include "engine/spreadsheet/SpreadsheetApp.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -13,14 +13,12 @@ namespace tabulon {
 
 namespace {
 
-// What every instance shares: the table of running instances, the copied
-// cells and the chosen hand-over path.
+// What every instance shares: the table of running instances and the copied
+// cells.
 struct Shared {
   std::mutex mutex;
-  std::vector<std::shared_ptr<ExcelApplication>> running;
+  std::vector<std::shared_ptr<SpreadsheetApp>> running;
   std::shared_ptr<const CellRange> copied;
-  QString handOverPath;
-  bool overwrite = false;
 };
 
 Shared& TheShared() {
@@ -30,17 +28,17 @@ Shared& TheShared() {
 
 }  // namespace
 
-ExcelApplication::~ExcelApplication() = default;
+SpreadsheetApp::~SpreadsheetApp() = default;
 
-std::shared_ptr<ExcelApplication> ExcelApplication::Start(Services& services) {
-  std::shared_ptr<ExcelApplication> app(new ExcelApplication(services));
+std::shared_ptr<SpreadsheetApp> SpreadsheetApp::Start(Services& services) {
+  std::shared_ptr<SpreadsheetApp> app(new SpreadsheetApp(services));
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
   shared.running.push_back(app);
   return app;
 }
 
-std::shared_ptr<ExcelApplication> ExcelApplication::GetRunning() {
+std::shared_ptr<SpreadsheetApp> SpreadsheetApp::GetRunning() {
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
   if (shared.running.empty()) {
@@ -49,16 +47,16 @@ std::shared_ptr<ExcelApplication> ExcelApplication::GetRunning() {
   return shared.running.front();
 }
 
-QString ExcelApplication::Name() const {
+QString SpreadsheetApp::name() const {
   return QString::fromUtf16(kSpreadsheetName);
 }
 
-void ExcelApplication::SetDisplayAlerts(bool on) {
+void SpreadsheetApp::setDisplayAlerts(bool on) {
   requireRunning();
   displayAlerts_ = on;
 }
 
-void ExcelApplication::requireRunning() const {
+void SpreadsheetApp::requireRunning() const {
   if (state_ == State::Quit) {
     throw Failure(QStringLiteral("The spreadsheet application has quit."));
   }
@@ -69,7 +67,7 @@ void ExcelApplication::requireRunning() const {
   }
 }
 
-const Workbook& ExcelApplication::activeWorkbook() const {
+const Workbook& SpreadsheetApp::activeWorkbook() const {
   requireRunning();
   if (workbooks_.empty()) {
     throw Failure(QStringLiteral("The spreadsheet application has no open workbook."));
@@ -77,18 +75,18 @@ const Workbook& ExcelApplication::activeWorkbook() const {
   return workbooks_[activeWorkbook_];
 }
 
-Workbook& ExcelApplication::activeWorkbook() {
+Workbook& SpreadsheetApp::activeWorkbook() {
   return const_cast<Workbook&>(std::as_const(*this).activeWorkbook());
 }
 
-Sheet& ExcelApplication::activeSheet() {
+Sheet& SpreadsheetApp::activeSheet() {
   Workbook& book = activeWorkbook();
   return book.sheets[book.active];
 }
 
-void ExcelApplication::WorkbooksOpen(const QString& path, int format, QChar delimiter) {
+void SpreadsheetApp::openDelimitedText(const QString& path, QChar delimiter) {
   requireRunning();
-  std::shared_ptr<const CellGrid> grid = ReadDelimitedText(path, format, delimiter);
+  std::shared_ptr<const CellGrid> grid = ReadDelimitedText(path, delimiter);
   Workbook book;
   book.name = QFileInfo(path).fileName();
   Sheet sheet;
@@ -104,7 +102,7 @@ void ExcelApplication::WorkbooksOpen(const QString& path, int format, QChar deli
   activeWorkbook_ = workbooks_.size() - 1;
 }
 
-void ExcelApplication::CopyUsedRange() {
+void SpreadsheetApp::copyUsedRange() {
   const Workbook& book = activeWorkbook();
   auto cells = std::make_shared<const CellRange>(book.sheets[book.active].usedRange());
   {
@@ -115,7 +113,7 @@ void ExcelApplication::CopyUsedRange() {
   services_.copyToClipboard([&cells] { return cells->tabSeparatedText(); });
 }
 
-void ExcelApplication::WorkbooksAdd() {
+void SpreadsheetApp::addWorkbook() {
   requireRunning();
   Workbook book;
   book.name = QStringLiteral("Book%1").arg(++workbooksAdded_);
@@ -126,7 +124,7 @@ void ExcelApplication::WorkbooksAdd() {
   activeWorkbook_ = workbooks_.size() - 1;
 }
 
-void ExcelApplication::SheetsAdd() {
+void SpreadsheetApp::addSheet() {
   Workbook& book = activeWorkbook();
   QString name;
   for (int n = 1;; ++n) {
@@ -142,11 +140,11 @@ void ExcelApplication::SheetsAdd() {
                      std::move(sheet));
 }
 
-int ExcelApplication::SheetsCount() const {
+int SpreadsheetApp::sheetCount() const {
   return static_cast<int>(activeWorkbook().sheets.size());
 }
 
-QString ExcelApplication::SheetName(int index) const {
+QString SpreadsheetApp::sheetName(int index) const {
   const Workbook& book = activeWorkbook();
   if (index < 1 || static_cast<std::size_t>(index) > book.sheets.size()) {
     throw Failure(QStringLiteral("The workbook \"%1\" has no sheet %2; it has %3.")
@@ -157,12 +155,12 @@ QString ExcelApplication::SheetName(int index) const {
   return book.sheets[static_cast<std::size_t>(index) - 1].name;
 }
 
-QString ExcelApplication::ActiveSheetName() const {
+QString SpreadsheetApp::activeSheetName() const {
   const Workbook& book = activeWorkbook();
   return book.sheets[book.active].name;
 }
 
-void ExcelApplication::SetActiveSheetName(const QString& name) {
+void SpreadsheetApp::setActiveSheetName(const QString& name) {
   Workbook& book = activeWorkbook();
   std::vector<QString> others;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
@@ -173,7 +171,7 @@ void ExcelApplication::SetActiveSheetName(const QString& name) {
   book.sheets[book.active].name = name;
 }
 
-void ExcelApplication::PasteA1() {
+void SpreadsheetApp::pasteAtA1() {
   Sheet& sheet = activeSheet();
   std::shared_ptr<const CellRange> copied = CopiedCells();
   if (!copied) throw Failure(QStringLiteral("There are no copied cells to paste."));
@@ -206,45 +204,37 @@ void ExcelApplication::PasteA1() {
   sheet.selectionRight = copied->isEmpty() ? 0 : copied->columnCount() - 1;
 }
 
-void ExcelApplication::SelectA1() {
+void SpreadsheetApp::selectA1() {
   Sheet& sheet = activeSheet();
   sheet.selectionBottom = 0;
   sheet.selectionRight = 0;
 }
 
-bool ExcelApplication::Visible() const {
-  return visible_;
+bool SpreadsheetApp::handedOver() const {
+  return state_ == State::HandedOver;
 }
 
-QString ExcelApplication::HandedOverPath() const {
+QString SpreadsheetApp::handedOverPath() const {
   return handedOverPath_;
 }
 
-void ExcelApplication::SetVisible(bool visible) {
-  if (state_ == State::HandedOver && visible) return;
+void SpreadsheetApp::handOverToUser(const HandOverTarget& target) {
+  if (state_ == State::HandedOver) return;
   requireRunning();
-  if (visible) handOver();
+  handOver(target);
 }
 
-void ExcelApplication::handOver() {
-  QString chosen;
-  bool overwrite = false;
-  {
-    Shared& shared = TheShared();
-    std::lock_guard lock(shared.mutex);
-    chosen = shared.handOverPath;
-    overwrite = shared.overwrite;
-  }
+void SpreadsheetApp::handOver(const HandOverTarget& target) {
+  const QString chosen = target.path.isEmpty() ? QString() : AbsoluteFileName(target.path);
   if (workbooks_.empty()) {
     // Nothing to hand over: the user gets the application without a workbook.
-    visible_ = true;
     state_ = State::HandedOver;
     forget();
     return;
   }
   QString saved;
   try {
-    saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, overwrite);
+    saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, target.overwrite);
   } catch (...) {
     // A workbook that could not be handed over ends with its instance, as
     // one handed over would: nothing of it may reach a later run, and no
@@ -256,7 +246,6 @@ void ExcelApplication::handOver() {
   }
 
   handedOverPath_ = saved;
-  visible_ = true;
   state_ = State::HandedOver;
   workbooks_.clear();
   forget();
@@ -268,16 +257,16 @@ void ExcelApplication::handOver() {
   }
 }
 
-void ExcelApplication::Quit() {
+void SpreadsheetApp::quit() {
   if (state_ != State::Running) return;
   workbooks_.clear();
   state_ = State::Quit;
   forget();
 }
 
-void ExcelApplication::forget() {
+void SpreadsheetApp::forget() {
   Shared& shared = TheShared();
-  std::shared_ptr<ExcelApplication> self;  // released after the lock
+  std::shared_ptr<SpreadsheetApp> self;  // released after the lock
   std::lock_guard lock(shared.mutex);
   auto it = std::find_if(shared.running.begin(), shared.running.end(),
                          [this](const auto& app) { return app.get() == this; });
@@ -287,38 +276,25 @@ void ExcelApplication::forget() {
   }
 }
 
-void ExcelApplication::SetHandOverPath(const QString& path, bool overwrite) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  shared.handOverPath = path.isEmpty() ? QString() : AbsoluteFileName(path);
-  shared.overwrite = overwrite;
+void SpreadsheetApp::PrepareHandOver(const HandOverTarget& target) {
+  if (target.path.isEmpty()) ResultsFolder();
 }
 
-void ExcelApplication::PrepareHandOver() {
-  bool chosen = false;
-  {
-    Shared& shared = TheShared();
-    std::lock_guard lock(shared.mutex);
-    chosen = !shared.handOverPath.isEmpty();
-  }
-  if (!chosen) ResultsFolder();
-}
-
-std::shared_ptr<const CellRange> ExcelApplication::CopiedCells() {
+std::shared_ptr<const CellRange> SpreadsheetApp::CopiedCells() {
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
   return shared.copied;
 }
 
-void ExcelApplication::QuitAll() {
-  std::vector<std::shared_ptr<ExcelApplication>> running;
+void SpreadsheetApp::QuitAll() {
+  std::vector<std::shared_ptr<SpreadsheetApp>> running;
   {
     Shared& shared = TheShared();
     std::lock_guard lock(shared.mutex);
     running = shared.running;
     shared.copied.reset();
   }
-  for (const auto& app : running) app->Quit();
+  for (const auto& app : running) app->quit();
 }
 
 }  // namespace tabulon
