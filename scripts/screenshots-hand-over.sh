@@ -22,7 +22,7 @@ QT_QPA_PLATFORM=xcb tests/isolated.sh xvfb-run -a -s '-screen 0 1280x800x24' bas
   twm -f "$0" 2>/dev/null &
   wm=$!
   sleep 1
-  bash tests/spreadsheet/calc_hand_over_test.sh "$1" "$2"
+  bash tests/desktop/calc_hand_over_test.sh "$1" "$2"
   kill $wm' "$work/twmrc" "$bin" "$work/calc.png"
 convert "$work/calc.png" -crop 1280x560+0+0 +repage docs/screenshots/calc-untitled.png
 
