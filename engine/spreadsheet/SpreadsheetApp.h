@@ -12,7 +12,7 @@
 
 namespace tabulon {
 
-// The identity text of the spreadsheet application (its default member).
+// The identity text of the spreadsheet application, as name() gives it.
 inline constexpr char16_t kSpreadsheetName[] = u"Tabulon Spreadsheet";
 
 // The in-process spreadsheet application that the import run drives: workbooks
