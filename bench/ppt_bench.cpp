@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/Failure.h"
+#include "engine/deck/Deck.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/Deck.h"
 
 namespace {
 

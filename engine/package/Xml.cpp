@@ -1,4 +1,4 @@
-#include "engine/presentation/Xml.h"
+#include "engine/package/Xml.h"
 
 #include <expat.h>
 
