@@ -47,6 +47,9 @@ Deck Reading(const QString& name, const QString& subject, Read&& read) {
     return std::forward<Read>(read)();
   } catch (const ReadError& error) {
     throw Failure(DescribeReadError(name, error), subject);
+  } catch (const Failure& failure) {
+    // Opening a file that is not a regular one fails in words of its own.
+    throw Failure(failure.description(), subject);
   } catch (const std::bad_alloc&) {
     // What the deck needed is let go by now, so the message can be made.
     throw Failure(DescribeOutOfMemory(name), subject);
