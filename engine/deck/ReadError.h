@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 namespace tabulon {
 
@@ -8,8 +9,9 @@ namespace tabulon {
 // every reader (zip packages, their XML parts, compound files, PowerPoint
 // records). Readers throw ReadError where they find the problem; the entry
 // points that name the file (ReadPresentation, ReadPresentationBytes, and
-// ReadCompoundBytes for the compound-file tests) turn it into the user's
-// message with DescribeReadError, and nowhere else is that message made.
+// ReadCompoundBytes, which tests, fuzzing and benchmarks use) turn it into
+// the user's message with DescribeReadError, and nowhere else is that message
+// made.
 enum class ReadProblem {
   Damaged,            // "FILE is damaged: DETAIL."  detail: what is wrong
   DamagedOrCutShort,  // "FILE is damaged or cut short (DETAIL)."  detail: where
