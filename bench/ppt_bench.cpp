@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "base/Failure.h"
+#include "engine/ReadPresentation.h"
+#include "engine/deck/Deck.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/Deck.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ qint64 TextSize(const tabulon::Deck& deck) {
   return size;
 }
 
-// From the file on disk, as an import reads it.
+// From the file on disk, as an import reads it (the format told by its first
+// bytes, then the compound-file reader).
 void BM_ReadCompoundFile(benchmark::State& state) {
   const std::vector<QString> paths = Decks();
   if (paths.empty()) {
@@ -52,7 +54,7 @@ void BM_ReadCompoundFile(benchmark::State& state) {
   for (auto _ : state) {
     qint64 text = 0;
     for (const QString& path : paths)
-      text += TextSize(tabulon::ReadCompoundFile(path, QDate::currentDate()));
+      text += TextSize(tabulon::ReadPresentation(path, QDate::currentDate()));
     benchmark::DoNotOptimize(text);
   }
   state.SetBytesProcessed(state.iterations() * bytes);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/BenchDecks.h"
+#include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
-#include "engine/presentation/Deck.h"
 
 namespace {
 

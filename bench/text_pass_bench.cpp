@@ -18,8 +18,8 @@
 
 #include "bench/BenchDecks.h"
 #include "bench/tools/InflateSlides.h"
-#include "engine/presentation/Deck.h"
-#include "engine/run/ReadAhead.h"
+#include "engine/ReadPresentation.h"
+#include "engine/SlideText.h"
 
 namespace {
 

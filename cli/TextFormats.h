@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "engine/presentation/Deck.h"
+#include "engine/deck/Deck.h"
 
 namespace tabulon::cli {
 

@@ -3,33 +3,25 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "engine/presentation/PresentationApplication.h"
+#include "engine/ReadPresentation.h"
 #include "engine/spreadsheet/CellGrid.h"
 
 namespace tabulon {
 
-QString GetPowerPointText(const QString& path) {
-  // Start the application, then reach the running instance: the same one.
-  // The first reference only makes it visible; the second does the rest.
-  const auto ppApp = PresentationApplication::Create();
-  const auto pp = PresentationApplication::GetRunning();
-  ppApp->setVisible(true);
-
-  pp->open(path);
+QString DeckText(const Deck& deck) {
   QString text;
-  const int slideCount = pp->slidesCount();
-  for (int s = 1; s <= slideCount; ++s) {
-    const int shapeCount = pp->shapesCount(s);
-    for (int k = 1; k <= shapeCount; ++k) {
-      if (pp->hasTextFrame(s, k)) {
-        text += pp->text(s, k);
-        text += QStringLiteral("\r\n");
-      }
+  for (const Slide& slide : deck.slides) {
+    for (const Shape& shape : slide.shapes) {
+      if (!shape.hasTextFrame) continue;
+      text += shape.text;
+      text += QStringLiteral("\r\n");
     }
   }
-  pp->save();
-  pp->quit();
   return text;
+}
+
+QString GetPowerPointText(const QString& path) {
+  return DeckText(ReadPresentation(path));
 }
 
 QString MarkColumns(const QString& text, const SeparatorOptions& options) {

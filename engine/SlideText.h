@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "engine/deck/Deck.h"
+
 namespace tabulon {
 
 // The column mark: the only delimiter the exchange file is opened with.
@@ -17,8 +19,13 @@ struct SeparatorOptions {
   QString text1;
 };
 
-// The text of every shape with a text frame, slide by slide, each followed by
-// CR LF. Throws Failure when the file cannot be read.
+// The text of a deck: the text of every shape with a text frame, slide by
+// slide, each followed by CR LF.
+QString DeckText(const Deck& deck);
+
+// The text of the presentation at `path` (ReadPresentation, then DeckText):
+// what the import takes from the file. Throws Failure when the file cannot be
+// read.
 QString GetPowerPointText(const QString& path);
 
 // Replaces the chosen separator by the column mark (see SeparatorOptions; the

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/deck/ReadError.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/ReadError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/Failure.h"
-#include "engine/presentation/Deck.h"
+#include "engine/ReadPresentation.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 # Checks that every include of the program's own headers runs down the layers
 # and that no folders include each other in a circle. Prints each include
 # that breaks the order and exits 1; prints one line and exits 0 otherwise.
+# Folders are also nodes of their own inside a layer (engine/ppt, engine/run),
+# so a circle between the engine's folders fails as well.
 #
 #   base                          QtCore: failure, boxes, procedure, settings
 #   engine   gather   desktop     on base
@@ -24,6 +26,15 @@ declare -A allowed=(
   [cli]="cli engine gather desktop base"
 )
 
+# Inside the engine, the presentation readers use only themselves, the deck
+# model they fill and base: the dispatcher (engine/ReadPresentation.cpp)
+# alone chooses a reader, and no reader reaches into another.
+declare -A below_readers=(
+  [engine/deck]="engine/deck"
+  [engine/package]="engine/package engine/deck"
+  [engine/ppt]="engine/ppt engine/deck"
+)
+
 broken=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
@@ -40,6 +51,11 @@ for layer in "${!allowed[@]}"; do
         broken=1
       fi
       to=$(dirname "$target")
+      if [ -n "${below_readers[$from]+set}" ] && [ "$top" = engine ] &&
+        ! [[ " ${below_readers[$from]} " == *" $to "* ]]; then
+        echo "$file includes $target: $from may use only ${below_readers[$from]} and base" >&2
+        broken=1
+      fi
       [ "$from" = "$to" ] || echo "$from $to" >>"$edges"
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "engine/presentation/ReadError.h"
+#include "engine/deck/ReadError.h"
 
 namespace tabulon::ppt {
 

@@ -1,16 +1,14 @@
 #include <QFile>
 
 #include "base/Failure.h"
-#include "base/FileName.h"
 #include "base/RegularFile.h"
+#include "engine/deck/Deck.h"
+#include "engine/deck/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/Deck.h"
-#include "engine/presentation/ReadError.h"
+#include "engine/ppt/ReadCompoundFile.h"
 
-namespace tabulon {
-
-namespace ppt {
+namespace tabulon::ppt {
 
 namespace {
 
@@ -81,19 +79,12 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
   }
 }
 
-}  // namespace ppt
-
 Deck ReadCompoundFile(const QString& path, QDate today) {
-  const QString name = AbsoluteFileName(path);
   QFile file;
-  if (!file.open(OpenRegularFile(name), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    throw Failure(DescribeReadError(name, {ReadProblem::OpenFailed, file.errorString()}));
+  if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ThrowReadError(ReadProblem::OpenFailed, file.errorString());
   }
-  try {
-    return ppt::ReadContainer(ppt::FileSource(file), today);
-  } catch (const ReadError& error) {
-    throw Failure(DescribeReadError(name, error));
-  }
+  return ReadContainer(FileSource(file), today);
 }
 
-}  // namespace tabulon
+}  // namespace tabulon::ppt

@@ -4,13 +4,14 @@
 #include <QDate>
 #include <QString>
 
-#include "engine/presentation/Deck.h"
+#include "engine/deck/Deck.h"
 
 namespace tabulon::ppt {
 
 // Reads a compound file held in memory, as ReadCompoundFile does for a file on
-// disk. `name` is what failure descriptions call the file. `today` is the date
-// that date and time fields show (the binary format keeps no cached value).
+// disk (for tests, fuzzing and benchmarks). Throws Failure whose description
+// calls the file `name`. `today` is the date that date and time fields show
+// (the binary format keeps no cached value).
 Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today);
 
 // Reads the slides of a PowerPoint 97-2003 document from its two streams.

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/deck/ReadError.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/ReadError.h"
 
 namespace tabulon::ppt {
 

@@ -18,6 +18,7 @@
 #include "base/FileName.h"
 #include "base/Procedure.h"
 #include "engine/ExchangeFile.h"
+#include "engine/deck/ReadError.h"
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/Availability.h"
 #include "engine/spreadsheet/SpreadsheetApp.h"
@@ -91,8 +92,7 @@ QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QStri
       return DeckText(ahead.take(i, path));
     } catch (const std::bad_alloc&) {
       // Running out while the text is put together is still its reading.
-      throw Failure(
-          QStringLiteral("%1 cannot be read: Out of memory.").arg(AbsoluteFileName(path)));
+      throw Failure(DescribeOutOfMemory(AbsoluteFileName(path)), path);
     }
   });
   ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);

@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+#include "engine/ReadPresentation.h"
+
 namespace tabulon {
 
 namespace {
@@ -61,18 +63,6 @@ int ReadThreads() {
 
 void LoadTimeZoneOnce() {
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-}
-
-QString DeckText(const Deck& deck) {
-  QString text;
-  for (const Slide& slide : deck.slides) {
-    for (const Shape& shape : slide.shapes) {
-      if (!shape.hasTextFrame) continue;
-      text += shape.text;
-      text += QStringLiteral("\r\n");
-    }
-  }
-  return text;
 }
 
 ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <condition_variable>
 #include <exception>
@@ -11,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/presentation/Deck.h"
+#include "engine/deck/Deck.h"
 
 namespace tabulon {
 
@@ -29,10 +30,6 @@ int ReadThreads();
 // threads share. Naming that same file loads the zone once. Call at start,
 // before any thread runs; a TZ already set is left as it is.
 void LoadTimeZoneOnce();
-
-// The text the object-model loop gives for a deck: the text of every shape
-// with a text frame, slide by slide, each followed by CR LF.
-QString DeckText(const Deck& deck);
 
 // Reads presentations ahead of an import run on worker threads, while the run
 // takes them one by one in list order on its own thread. The run offers the

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "base/Failure.h"
+#include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
-#include "engine/presentation/Deck.h"
 #include "support/DeckBuilder.h"
 
 namespace tabulon {

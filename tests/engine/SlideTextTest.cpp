@@ -1,5 +1,4 @@
-// MarkColumns, the presentation application's promises around the text, and
-// the exchange file.
+// MarkColumns, the promises around a deck's text, and the exchange file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include "base/Failure.h"
 #include "engine/ExchangeFile.h"
 #include "engine/SlideText.h"
-#include "engine/presentation/PresentationApplication.h"
 #include "support/DeckBuilder.h"
 #include "support/Unprivileged.h"
 
@@ -85,14 +83,13 @@ TEST(GetPowerPointText, NeverWritesThePresentation) {
   EXPECT_EQ(fingerprint(), before);
 }
 
-TEST(GetPowerPointText, FailureLeavesNoRunningInstanceBehindForTheNextFile) {
+TEST(GetPowerPointText, FailureLeavesNothingBehindForTheNextFile) {
   QTemporaryDir dir;
   const QString bad = dir.filePath("bad.pptx");
   test::WriteBytes(bad, "not a deck");
   EXPECT_THROW(GetPowerPointText(bad), Failure);
   const QString good = test::WriteDeck(dir, "good.pptx", test::Pptx({test::TextBox({"ok"})}));
   EXPECT_EQ(GetPowerPointText(good), "ok\r\n");
-  EXPECT_THROW(PresentationApplication::GetRunning(), Failure);
 }
 
 TEST(ExchangeFile, PrivateUtf8WithOneCrLfInTheTemporaryFolder) {

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "engine/presentation/Deck.h"
+#include "engine/ReadPresentation.h"
 #include "gather/Samples.h"
 #include "support/SampleDecks.h"
 #include "support/TestPaths.h"

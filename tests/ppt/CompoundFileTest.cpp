@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Failure.h"
+#include "engine/deck/ReadError.h"
 #include "engine/ppt/Cfb.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/ReadError.h"
 #include "support/PptBuilder.h"
 
 using namespace pptfixture;

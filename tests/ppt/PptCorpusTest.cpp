@@ -8,10 +8,9 @@
 #include <map>
 
 #include "base/Failure.h"
+#include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
 #include "engine/ppt/PowerPoint.h"
-#include "engine/presentation/Deck.h"
-#include "engine/run/ReadAhead.h"
 #include "support/Corpus.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/presentation/Deck.h"
+#include "engine/deck/Deck.h"
 
 namespace pptfixture {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/presentation/Xml.h"
+#include "engine/package/Xml.h"
 
 namespace tabulon::test {
 

@@ -1,64 +1,20 @@
-#include "engine/presentation/Xml.h"
-
-#include <expat.h>
+#include "engine/package/XmlScanner.h"
 
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/package/XmlExpat.h"
 
 namespace tabulon::xml {
 
 namespace {
 
-// Separates the namespace URI from the local name in the names expat reports.
-// Expat refuses URIs that contain it, so the first one is the separator.
-constexpr char kSeparator = '|';
-
-struct KnownNamespace {
-  std::string_view uri;
-  Ns ns;
-};
-
-constexpr KnownNamespace kKnown[] = {
-    {"http://schemas.openxmlformats.org/presentationml/2006/main", Ns::Pml},
-    {"http://purl.oclc.org/ooxml/presentationml/main", Ns::Pml},
-    {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::Dml},
-    {"http://purl.oclc.org/ooxml/drawingml/main", Ns::Dml},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::OfficeRel},
-    {"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::OfficeRel},
-    {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::PackageRel},
-    {"http://schemas.openxmlformats.org/package/2006/content-types", Ns::ContentTypes},
-    {"http://schemas.openxmlformats.org/markup-compatibility/2006", Ns::Mc},
-    {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", Ns::Office},
-    {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", Ns::Draw},
-    {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", Ns::Text},
-    {"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0", Ns::Presentation},
-    {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", Ns::Manifest},
-    {"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0", Ns::Dr3d},
-    {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", Ns::Table},
-};
-
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
-
-Name SplitName(const char* raw) {
-  const char* bar = std::strchr(raw, kSeparator);
-  if (bar == nullptr) return Name{Ns::None, std::string_view(raw)};
-  return Name{NamespaceOf(std::string_view(raw, static_cast<std::size_t>(bar - raw))),
-              std::string_view(bar + 1)};
-}
-
-// ---------------------------------------------------------------------------
-// The scanner. It reads the XML that packages hold (UTF-8, elements,
-// attributes, the five predefined entities, character references, comments,
-// an XML declaration) and checks all of it as expat would: names, nesting,
-// namespaces, duplicate attributes, references and every character. It takes
-// nothing on that it cannot check in full; for those parts it gives up, and
-// expat reads the part instead.
 
 // Past these counts a part goes to expat, which keeps no list of events.
 constexpr std::size_t kMaxEvents = 1u << 19;
@@ -206,6 +162,8 @@ char* PutUtf8(char* out, std::uint32_t v) {
   return out;
 }
 
+}  // namespace
+
 // Decodes checked text or an attribute value where it lies and returns its
 // new length: references are replaced, line ends normalised, and in an
 // attribute value every white-space character becomes a space.
@@ -234,32 +192,7 @@ std::size_t Decode(char* s, std::size_t n, bool attribute) {
   return static_cast<std::size_t>(out - s);
 }
 
-struct Binding {
-  std::string_view prefix;  // "" for the default namespace
-  std::string_view uri;     // "" when the default namespace is undeclared
-  Ns ns;
-};
-
-struct Event {
-  enum Kind : unsigned char { Start, End, Text };
-  Kind kind;
-  bool decode;  // Text: holds references or carriage returns
-  Ns ns;        // Start
-  std::uint32_t length;
-  char* data;               // Start: local name; Text: the raw text
-  std::uint32_t first;      // Start: first attribute; End: declarations to drop
-  std::uint32_t count;      // Start: attributes
-  std::uint32_t firstDecl;  // Start: first namespace declaration
-  std::uint32_t declCount;  // Start: namespace declarations
-};
-
-struct RawAttribute {
-  Ns ns;
-  std::string_view local;
-  char* value;
-  std::uint32_t length;
-  bool decode;
-};
+namespace {
 
 // What one start tag holds while it is read.
 struct TagAttribute {
@@ -275,7 +208,9 @@ struct Open {
   std::uint32_t bindings;  // scope size before this element
 };
 
-class Scanner {
+}  // namespace
+
+class Scanner::Checker {
  public:
   std::vector<Event> events;
   std::vector<RawAttribute> attributes;
@@ -589,7 +524,7 @@ class Scanner {
       // reserved prefixes or URIs, or that unbind a prefix, go to expat.
       if (a.decode) return false;
       const std::string_view uri(a.value, a.length);
-      if (uri.find(kSeparator) != std::string_view::npos) return false;
+      if (uri.find(kNamespaceSeparator) != std::string_view::npos) return false;
       if (uri == kXmlNamespace || uri == kXmlnsNamespace) return false;
       if (!isDefault && (a.local == "xml" || a.local == "xmlns" || uri.empty())) return false;
       if (scope_.size() >= kMaxDeclarationsInScope || declarations.size() >= kMaxAttributes) {
@@ -727,275 +662,65 @@ class Scanner {
   std::vector<std::pair<std::string_view, std::string_view>> expanded_;
 };
 
-}  // namespace
+Scanner::Scanner() : checker_(std::make_unique<Checker>()) {}
 
-Ns NamespaceOf(std::string_view uri) {
-  for (const KnownNamespace& known : kKnown) {
-    if (known.uri.size() == uri.size() && known.uri == uri) return known.ns;
-  }
-  return Ns::Other;
+Scanner::~Scanner() = default;
+
+bool Scanner::scan(char* data, std::size_t size) {
+  return checker_->scan(data, size);
 }
 
-const char* Attributes::get(Ns ns, std::string_view local) const {
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (items_[i].name.ns == ns && items_[i].name.local == local) return items_[i].value;
-  }
-  return nullptr;
+const std::vector<Event>& Scanner::events() const {
+  return checker_->events;
 }
 
-struct Parser::Impl {
-  XML_Parser parser = nullptr;
-  Handler* handler = nullptr;
-  int depth = 0;
-  bool stopped = false;
-  bool scannerEnabled = true;
-  bool scanned = false;
-  std::string problem;
-  std::exception_ptr exception;
-  // In-scope namespace declarations, innermost last: (prefix, uri).
-  std::vector<std::pair<std::string, std::string>> bindings;
-  std::vector<std::pair<std::string_view, std::string_view>> scannedBindings;
-  std::vector<Attribute> attributes;
+const std::vector<RawAttribute>& Scanner::attributes() const {
+  return checker_->attributes;
+}
 
-  void stop(std::string why) {
-    if (stopped) return;
-    stopped = true;
-    problem = std::move(why);
-    if (!scanned) XML_StopParser(parser, XML_FALSE);
-  }
+const std::vector<Binding>& Scanner::declarations() const {
+  return checker_->declarations;
+}
 
-  template <typename F>
-  void guarded(F&& f) {
-    if (stopped) return;
-    try {
-      f();
-    } catch (...) {
-      exception = std::current_exception();
-      stop("stopped");
-    }
+void Scanner::releaseLargeLists() {
+  if (checker_->events.capacity() > (1u << 16)) std::vector<Event>().swap(checker_->events);
+  if (checker_->attributes.capacity() > (1u << 16)) {
+    std::vector<RawAttribute>().swap(checker_->attributes);
   }
-
-  static void OnStart(void* data, const XML_Char* name, const XML_Char** raw) {
-    auto* self = static_cast<Impl*>(data);
-    if (self->stopped) return;
-    if (++self->depth > kMaxDepth) {
-      self->stop("elements are nested too deeply");
-      return;
-    }
-    self->guarded([&] {
-      self->attributes.clear();
-      for (const char** a = raw; *a != nullptr; a += 2) {
-        self->attributes.push_back(Attribute{SplitName(a[0]), a[1]});
-      }
-      self->handler->startElement(SplitName(name),
-                                  Attributes(self->attributes.data(), self->attributes.size()));
-    });
-  }
-
-  static void OnEnd(void* data, const XML_Char*) {
-    auto* self = static_cast<Impl*>(data);
-    if (self->stopped) return;
-    --self->depth;
-    self->guarded([&] { self->handler->endElement(); });
-  }
-
-  static void OnCharacters(void* data, const XML_Char* text, int length) {
-    auto* self = static_cast<Impl*>(data);
-    if (self->stopped) return;
-    self->guarded([&] {
-      self->handler->characters(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-  }
-
-  static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    static_cast<Impl*>(data)->stop("it declares a document type (DTD), which is not allowed here");
-  }
-
-  static void OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                       const XML_Char*, const XML_Char*, const XML_Char*) {
-    static_cast<Impl*>(data)->stop("it declares an entity, which is not allowed here");
-  }
-
-  static void OnNamespaceStart(void* data, const XML_Char* prefix, const XML_Char* uri) {
-    auto* self = static_cast<Impl*>(data);
-    self->bindings.emplace_back(prefix ? prefix : "", uri ? uri : "");
-  }
-
-  static void OnNamespaceEnd(void* data, const XML_Char*) {
-    auto* self = static_cast<Impl*>(data);
-    if (!self->bindings.empty()) self->bindings.pop_back();
-  }
-
-  void reset(Handler& h) {
-    handler = &h;
-    depth = 0;
-    stopped = false;
-    problem.clear();
-    exception = nullptr;
-    bindings.clear();
-    scannedBindings.clear();
-  }
-
-  void resetExpat() {
-    if (parser == nullptr) {
-      parser = XML_ParserCreateNS(nullptr, kSeparator);
-    } else {
-      XML_ParserReset(parser, nullptr);
-    }
-    if (parser == nullptr) throw std::bad_alloc();
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &OnStart, &OnEnd);
-    XML_SetCharacterDataHandler(parser, &OnCharacters);
-    XML_SetStartDoctypeDeclHandler(parser, &OnDoctype);
-    XML_SetEntityDeclHandler(parser, &OnEntity);
-    XML_SetNamespaceDeclHandler(parser, &OnNamespaceStart, &OnNamespaceEnd);
-    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
-
-  // Hands the events of a scanned part to the handler. The part was checked
-  // whole, so only the handler can stop it now (by throwing or aborting).
-  bool replay(Scanner& scan, ParseError& error) {
-    for (const Event& e : scan.events) {
-      switch (e.kind) {
-        case Event::Start: {
-          for (std::uint32_t i = 0; i < e.declCount; ++i) {
-            const Binding& b = scan.declarations[e.firstDecl + i];
-            scannedBindings.emplace_back(b.prefix, b.uri);
-          }
-          attributes.clear();
-          for (std::uint32_t i = 0; i < e.count; ++i) {
-            RawAttribute& r = scan.attributes[e.first + i];
-            std::size_t length = r.length;
-            if (r.decode) length = Decode(r.value, length, true);
-            r.value[length] = '\0';  // the closing quote, or past the decoded end
-            attributes.push_back(Attribute{Name{r.ns, r.local}, r.value});
-          }
-          handler->startElement(Name{e.ns, std::string_view(e.data, e.length)},
-                                Attributes(attributes.data(), attributes.size()));
-          break;
-        }
-        case Event::End:
-          handler->endElement();
-          scannedBindings.resize(scannedBindings.size() - e.first);
-          break;
-        case Event::Text: {
-          std::size_t length = e.length;
-          if (e.decode) length = Decode(e.data, length, false);
-          handler->characters(std::string_view(e.data, length));
-          break;
-        }
-      }
-      if (stopped) {
-        error.problem = problem;
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // Fills `error` from the expat parse that just failed (or rethrows the
-  // handler's own failure) and returns false.
-  bool failed(ParseError& error) {
-    if (exception) std::rethrow_exception(exception);
-    if (stopped) {
-      error.problem = problem;
-    } else {
-      error.problem = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
-                      XML_ErrorString(XML_GetErrorCode(parser));
-    }
-    return false;
-  }
-};
+}
 
 namespace {
 
-// The scanner's lists, one set per thread and kept from part to part: fresh
-// lists for every part would cost new pages from the system each time, which
-// for a deck of many parts full of elements costs more than reading them.
+// The scanner of this thread, and whether a parse holds it.
 struct ScannerSlot {
   Scanner scanner;
   bool busy = false;
 };
 
-ScannerSlot& ThreadScanner() {
+ScannerSlot& ThisThreadsSlot() {
   thread_local ScannerSlot slot;
   return slot;
 }
 
 }  // namespace
 
-Parser::Parser() : impl_(new Impl) {}
-
-Parser::~Parser() {
-  if (impl_->parser != nullptr) XML_ParserFree(impl_->parser);
-  delete impl_;
-  // Lists grown by a large part are let go with the parser, once its deck is
-  // read, not after every part: the next part would grow them again.
-  ScannerSlot& slot = ThreadScanner();
-  if (slot.busy) return;
-  Scanner& scanner = slot.scanner;
-  if (scanner.events.capacity() > (1u << 16)) std::vector<Event>().swap(scanner.events);
-  if (scanner.attributes.capacity() > (1u << 16)) {
-    std::vector<RawAttribute>().swap(scanner.attributes);
-  }
-}
-
-bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseError& error) {
-  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    error.problem = "the part is too large";
-    return false;
-  }
-  impl_->reset(handler);
-  impl_->scanned = false;
-  if (impl_->scannerEnabled) {
-    ScannerSlot& slot = ThreadScanner();
-    Scanner local;
-    Scanner& scanner = slot.busy ? local : slot.scanner;
-    struct Release {
-      ScannerSlot& slot;
-      Scanner& scanner;
-      bool wasBusy;
-      ~Release() {
-        if (&scanner == &slot.scanner) slot.busy = wasBusy;
-      }
-    } release{slot, scanner, slot.busy};
+ThreadScanner::ThreadScanner() {
+  ScannerSlot& slot = ThisThreadsSlot();
+  if (slot.busy) {
+    scanner_ = &own_.emplace();
+  } else {
     slot.busy = true;
-    if (scanner.scan(data, size)) {
-      impl_->scanned = true;
-      return impl_->replay(scanner, error);
-    }
+    scanner_ = &slot.scanner;
   }
-  impl_->resetExpat();
-  if (XML_Parse(impl_->parser, data, static_cast<int>(size), XML_TRUE) != XML_STATUS_OK) {
-    return impl_->failed(error);
-  }
-  return true;
 }
 
-std::string_view Parser::uriForPrefix(std::string_view prefix) const {
-  if (impl_->scanned) {
-    const auto& b = impl_->scannedBindings;
-    for (auto it = b.rbegin(); it != b.rend(); ++it) {
-      if (it->first == prefix) return it->second;
-    }
-    return {};
-  }
-  for (auto it = impl_->bindings.rbegin(); it != impl_->bindings.rend(); ++it) {
-    if (it->first == prefix) return it->second;
-  }
-  return {};
+ThreadScanner::~ThreadScanner() {
+  if (!own_) ThisThreadsSlot().busy = false;
 }
 
-void Parser::abort(std::string problem) {
-  impl_->stop(std::move(problem));
-}
-
-void Parser::setScannerEnabled(bool enabled) {
-  impl_->scannerEnabled = enabled;
-}
-
-bool Parser::lastParseScanned() const {
-  return impl_->scanned;
+void ThreadScanner::ReleaseLargeLists() {
+  ScannerSlot& slot = ThisThreadsSlot();
+  if (!slot.busy) slot.scanner.releaseLargeLists();
 }
 
 }  // namespace tabulon::xml

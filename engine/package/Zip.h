@@ -28,7 +28,7 @@ struct Limits {
 
 // A read-only zip package. Parts are looked up by name, ignoring letter case
 // (package part names compare case-insensitively). Every failure is thrown as
-// a ReadError (engine/ReadError.h); `displayName` is the file's name for the
+// a ReadError (engine/deck/ReadError.h); `displayName` is the file's name for the
 // reader that reports it.
 class Archive {
  public:

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/presentation/Packages.h"
+#include "engine/package/Packages.h"
 
-namespace tabulon::presentation {
+namespace tabulon::package {
 
 namespace {
 
@@ -316,4 +316,4 @@ Deck ReadOdpPackage(zip::Archive& archive) {
   return deck;
 }
 
-}  // namespace tabulon::presentation
+}  // namespace tabulon::package

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 namespace tabulon {
 
 // Why a presentation could not be read: a code and a detail, the same for
 // every reader (zip packages, their XML parts, compound files, PowerPoint
 // records). Readers throw ReadError where they find the problem; the entry
-// points that name the file (ReadPresentation, ReadPresentationBytes,
-// ReadCompoundFile) turn it into the user's message with DescribeReadError,
-// and nowhere else is that message made.
+// points that name the file (ReadPresentation, ReadPresentationBytes, and
+// ReadCompoundBytes, which tests, fuzzing and benchmarks use) turn it into
+// the user's message with DescribeReadError, and nowhere else is that message
+// made.
 enum class ReadProblem {
   Damaged,            // "FILE is damaged: DETAIL."  detail: what is wrong
   DamagedOrCutShort,  // "FILE is damaged or cut short (DETAIL)."  detail: where
@@ -39,5 +41,9 @@ struct ReadError {
 // The user's message: plain words first, naming the file, ending in a full
 // stop; where the file went wrong only as the detail.
 QString DescribeReadError(const QString& file, const ReadError& error);
+
+// The user's message for a file whose reading ran out of memory: "FILE cannot
+// be read: Out of memory." Made only once what the reading held is let go.
+QString DescribeOutOfMemory(const QString& file);
 
 }  // namespace tabulon

@@ -83,7 +83,8 @@ struct ParseError {
 // checks the whole part before the handler sees the first event, and hands
 // anything it does not take on in full (a processing instruction, CDATA, a
 // document type, another encoding, an error) to expat, which then reads the
-// part from the start. Either way the handler sees the same events.
+// part from the start (XmlScanner.h, XmlExpat.h). Either way the handler sees
+// the same events.
 class Parser {
  public:
   Parser();

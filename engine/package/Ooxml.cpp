@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/presentation/Packages.h"
+#include "engine/package/Packages.h"
 
-namespace tabulon::presentation {
+namespace tabulon::package {
 
 namespace {
 
@@ -456,4 +456,4 @@ Deck ReadOoxmlPackage(zip::Archive& archive) {
   return deck;
 }
 
-}  // namespace tabulon::presentation
+}  // namespace tabulon::package

@@ -1,4 +1,4 @@
-#include "engine/presentation/Zip.h"
+#include "engine/package/Zip.h"
 
 #include <zip.h>
 
@@ -12,7 +12,7 @@
 #include <new>
 
 #include "base/RegularFile.h"
-#include "engine/presentation/ReadError.h"
+#include "engine/deck/ReadError.h"
 
 namespace tabulon::zip {
 

@@ -1,4 +1,4 @@
-#include "engine/presentation/ReadError.h"
+#include "engine/deck/ReadError.h"
 
 namespace tabulon {
 
@@ -27,6 +27,10 @@ QString DescribeReadError(const QString& file, const ReadError& error) {
       return QStringLiteral("%1 cannot be read: %2.").arg(file, detail);
   }
   return QStringLiteral("%1 is damaged or cut short (%2).").arg(file, detail);
+}
+
+QString DescribeOutOfMemory(const QString& file) {
+  return DescribeReadError(file, {ReadProblem::ReadFailed, QStringLiteral("Out of memory")});
 }
 
 }  // namespace tabulon

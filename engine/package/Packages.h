@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/presentation/Deck.h"
-#include "engine/presentation/ReadError.h"
-#include "engine/presentation/Xml.h"
-#include "engine/presentation/Zip.h"
+#include "engine/deck/Deck.h"
+#include "engine/deck/ReadError.h"
+#include "engine/package/Xml.h"
+#include "engine/package/Zip.h"
 
-namespace tabulon::presentation {
+namespace tabulon::package {
 
 // Limits on what one deck may hold, past which the file counts as hostile.
 inline constexpr std::size_t kMaxSlides = 10000;
@@ -23,10 +23,7 @@ inline constexpr std::size_t kMaxTextBytes = 64u << 20;
 // element, so this is about what the limit on inflated bytes lets through.
 inline constexpr std::uint64_t kMaxElements = 16'000'000;
 
-// Reads a zip package: OpenDocument when its mimetype says so, PresentationML
-// when it has package relationships; anything else is not a presentation.
-Deck ReadZipPackage(zip::Archive& archive);
-
+// The two formats a zip package may hold (ReadZipPackage tells them apart).
 Deck ReadOoxmlPackage(zip::Archive& archive);
 Deck ReadOdpPackage(zip::Archive& archive);
 
@@ -61,4 +58,4 @@ class TextSink {
   std::size_t shapes_ = 0;
 };
 
-}  // namespace tabulon::presentation
+}  // namespace tabulon::package

@@ -1,12 +1,13 @@
-#include "engine/presentation/Packages.h"
+#include "engine/package/Packages.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/FileName.h"
-#include "engine/presentation/ReadError.h"
+#include "engine/deck/ReadError.h"
+#include "engine/package/ReadZipPackage.h"
 
-namespace tabulon::presentation {
+namespace tabulon::package {
 
 namespace {
 
@@ -121,7 +122,11 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
   }
 }
 
-Deck ReadZipPackage(zip::Archive& archive) {
+namespace {
+
+// Reads a zip package: OpenDocument when its mimetype says so, PresentationML
+// when it has package relationships; anything else is not a presentation.
+Deck ReadPackage(zip::Archive& archive) {
   // What one deck has used is let go when it is read.
   struct Release {
     Release() { ElementsRead() = 0; }
@@ -150,4 +155,16 @@ Deck ReadZipPackage(zip::Archive& archive) {
                  QStringLiteral("it is a zip file without presentation parts"));
 }
 
-}  // namespace tabulon::presentation
+}  // namespace
+
+Deck ReadZipPackage(const QString& path) {
+  zip::Archive archive = zip::Archive::openFile(path);
+  return ReadPackage(archive);
+}
+
+Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayName) {
+  zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
+  return ReadPackage(archive);
+}
+
+}  // namespace tabulon::package

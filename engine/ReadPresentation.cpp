@@ -1,4 +1,4 @@
-#include "engine/presentation/Deck.h"
+#include "engine/ReadPresentation.h"
 
 #include <QFile>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "base/Failure.h"
 #include "base/FileName.h"
 #include "base/RegularFile.h"
-#include "engine/presentation/Packages.h"
-#include "engine/presentation/ReadError.h"
-#include "engine/presentation/Zip.h"
+#include "engine/deck/ReadError.h"
+#include "engine/package/ReadZipPackage.h"
+#include "engine/ppt/ReadCompoundFile.h"
 
 namespace tabulon {
 
@@ -40,16 +40,19 @@ Kind Sniff(const char* head, std::size_t size) {
 }
 
 // Runs a reader; what it could not read becomes the user's message, naming
-// the file as `name`.
+// the file as `name`, and a failure about `subject`.
 template <typename Read>
-Deck Reading(const QString& name, Read&& read) {
+Deck Reading(const QString& name, const QString& subject, Read&& read) {
   try {
     return std::forward<Read>(read)();
   } catch (const ReadError& error) {
-    throw Failure(DescribeReadError(name, error));
+    throw Failure(DescribeReadError(name, error), subject);
+  } catch (const Failure& failure) {
+    // Opening a file that is not a regular one fails in words of its own.
+    throw Failure(failure.description(), subject);
   } catch (const std::bad_alloc&) {
     // What the deck needed is let go by now, so the message can be made.
-    throw Failure(QStringLiteral("%1 cannot be read: Out of memory.").arg(name));
+    throw Failure(DescribeOutOfMemory(name), subject);
   }
 }
 
@@ -58,7 +61,7 @@ Deck Reading(const QString& name, Read&& read) {
 Deck ReadPresentation(const QString& fileName, QDate today) {
   // Failures name the file by its full path.
   const QString path = AbsoluteFileName(fileName);
-  return Reading(path, [&] {
+  return Reading(path, fileName, [&] {
     // Only a regular file is read: a named pipe or a device fails here at
     // once instead of waiting for bytes that may never come.
     QFile file;
@@ -71,12 +74,10 @@ Deck ReadPresentation(const QString& fileName, QDate today) {
     file.close();
     const Kind kind = Sniff(head, static_cast<std::size_t>(got));
     switch (kind) {
-      case Kind::Zip: {
-        zip::Archive archive = zip::Archive::openFile(path);
-        return presentation::ReadZipPackage(archive);
-      }
+      case Kind::Zip:
+        return package::ReadZipPackage(path);
       case Kind::CompoundFile:
-        return ReadCompoundFile(path, today);
+        return ppt::ReadCompoundFile(path, today);
       case Kind::Empty:
       case Kind::Other:
         break;
@@ -89,12 +90,12 @@ Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& di
   const Kind kind = Sniff(data, size);
   if (kind == Kind::CompoundFile) {
     throw Failure(
-        QStringLiteral("%1 is a compound file, which is read from disk only.").arg(displayName));
+        QStringLiteral("%1 is a compound file, which is read from disk only.").arg(displayName),
+        displayName);
   }
-  return Reading(displayName, [&]() -> Deck {
+  return Reading(displayName, displayName, [&]() -> Deck {
     if (kind != Kind::Zip) NotAPresentation(kind);
-    zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
-    return presentation::ReadZipPackage(archive);
+    return package::ReadZipPackage(data, size, displayName);
   });
 }
 
