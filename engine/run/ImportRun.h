@@ -26,8 +26,8 @@ class ImportHost {
 
   // True for "all files to a single sheet", false for one sheet per file.
   virtual bool singleSheet() = 0;
-  // The separator options and the custom separator text, read at marking.
-  virtual SeparatorOptions separatorOptions() = 0;
+  // Where each file's text is split into columns, read at marking.
+  virtual ColumnSplit columnSplit() = 0;
 
   // Progress: the run comes to file `position` of the `count` in the list
   // (positions from 1), found at `path`; and the run has ended. Each front
