@@ -9,7 +9,7 @@
 #include "base/ProgramFolder.h"
 #include "startup/Startup.h"
 #include "window/DesktopServices.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     args = args.mid(3);
   }
   tabulon::DesktopServices desktop;
-  tabulon::Form1 form(desktop);
-  if (!tabulon::Form_Load(form)) return 1;
+  tabulon::MainWindow form(desktop);
+  if (!tabulon::loadMainWindow(form)) return 1;
   for (const QString& path : args) form.AddPath(path);
   if (form.count() > 1) form.listView()->setCurrentItem(form.listView()->topLevelItem(1));
   if (progress >= 0) form.setProgress(progress, progressText);

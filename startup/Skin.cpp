@@ -16,7 +16,7 @@
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -125,7 +125,7 @@ bool SkinFileExists(const QString& path) {
   return found.contains(info.fileName());
 }
 
-void ApplySkin(Form1& form) {
+void ApplySkin(MainWindow& form) {
   const QString path = SkinFilePath();
   if (!SkinFileExists(path)) return;
 

@@ -15,7 +15,7 @@
 #include "gather/Gather.h"
 #include "startup/Skin.h"
 #include "window/DesktopServices.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -42,14 +42,14 @@ QString AppTitleFor(const QString& productName) {
   return title;
 }
 
-void SetAppTitle(Form1& form, const QString& productName) {
+void SetAppTitle(MainWindow& form, const QString& productName) {
   // Only the boxes that name no title of their own take it. It is not Qt's
   // application display name: Qt would append that name to every window
   // title on the desktop, "Application Error" included.
   form.dialogs().setApplicationTitle(AppTitleFor(productName));
 }
 
-bool Form_Load(Form1& form) {
+bool loadMainWindow(MainWindow& form) {
   Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
   procedure.Step(100, [&] { ApplySkin(form); });
   const QString hand = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
@@ -86,8 +86,8 @@ int RunProgram(QApplication& app) {
   RemoveStalePartialFiles(PartialFileFolders());
   RemovePartialFilesOnSignals();
   DesktopServices desktop;
-  Form1 form(desktop);
-  if (!Form_Load(form)) return 0;
+  MainWindow form(desktop);
+  if (!loadMainWindow(form)) return 0;
   form.centreOnScreen();
   form.show();
   return app.exec();

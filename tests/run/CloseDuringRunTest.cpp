@@ -19,7 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 namespace {
@@ -35,7 +35,7 @@ TEST(CloseDuringRun, DISABLED_Child) {
   QTemporaryDir decks(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
   test::FakeServices desktop;
   desktop.onOpen = [](const QString&) { std::printf("the workbook was opened\n"); };
-  Form1 form(desktop);
+  MainWindow form(desktop);
   ASSERT_TRUE(test::ShowAsStarted(form));
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
     const QString path = decks.filePath(name);
@@ -94,7 +94,7 @@ TEST(CloseDuringDrop, DISABLED_Child) {
     urls << QUrl::fromLocalFile(path);
   }
   test::FakeServices desktop;
-  Form1 form(desktop);
+  MainWindow form(desktop);
   ASSERT_TRUE(test::ShowAsStarted(form));
   QMimeData data;
   data.setUrls(urls);

@@ -16,7 +16,7 @@
 #include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
 #include "window/Dialogs.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -26,7 +26,7 @@ class HandOverWindowTest : public QObject {
  private:
   QTemporaryDir dir_;
   DesktopServices desktop_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
@@ -71,7 +71,7 @@ class HandOverWindowTest : public QObject {
   }
 
   void aFailingOpenerIsToldWithTheSavedFile() {
-    form_ = std::make_unique<Form1>(desktop_);
+    form_ = std::make_unique<MainWindow>(desktop_);
     QVERIFY(test::ShowAsStarted(*form_));
     const QString deck = Path("decks/deck.pptx");
     QDir().mkpath(Path("decks"));

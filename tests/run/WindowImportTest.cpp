@@ -21,7 +21,7 @@
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
 #include "support/WorkbookReader.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -58,7 +58,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void emptyListSaysSo() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     Click("PushButton2");
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -69,7 +69,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void perSheetRunShowsProgressAndStacksSheets() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     form.AddPath(Deck("a.pptx", {"alpha"}));
     form.AddPath(Deck("b.pptx", {"beta"}));
     form.AddPath(Deck("c.pptx", {"gamma"}));
@@ -99,7 +99,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void customSeparatorIsReadWhenTheRunMarks() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     form.AddPath(Deck("x.pptx", {"x; y;z", "Smith, John"}));
     Click("Option4");
     Control<QLineEdit>("Text1")->clear();
@@ -109,7 +109,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void aFailingFileIsReportedAndTheRunGoesOn() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     const QString broken = dir_->filePath("broken.pptx");
     test::WriteBytes(broken, "PK but not really");
     form.AddPath(Deck("one.pptx", {"one"}));
@@ -129,7 +129,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // drag, Clear List, Delete and a second press of the start button change
   // nothing, then or later. An entry the program adds meanwhile waits.
   void inputDuringARunHasNoEffect() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     const QString first = Deck("first.pptx", {"first"});
     const QString second = Deck("second.pptx", {"second"});
     form.AddPath(first);
@@ -163,7 +163,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // A named pipe in the list, in the samples folder say, is no presentation:
   // the run reports it at once and goes on, never waiting for a writer.
   void aNamedPipeInTheListIsReportedAndTheRunGoesOn() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     const QString pipe = dir_->filePath("Samples/pipe.pptx");
     QVERIFY(test::MakeFifo(pipe));
     form.AddPath(pipe);
@@ -182,7 +182,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // about an open spreadsheet, and nothing of the failed run reaches its
   // workbook.
   void aFailedHandOverLeavesNothingForTheNextRun() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     form.AddPath(Deck("old.pptx", {"old text"}));
     const QString results = ResultsFolder();
     const auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -211,7 +211,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
 
   // The window and tabulon-import give the same cells for the same files.
   void windowAndCommandLineGiveTheSameCells() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     const QString corpus = test::CorpusDir();
     const QStringList files = {corpus + "/apache-poi/SampleShow.pptx",
                                corpus + "/apache-poi/SampleShow.ppt",

@@ -9,15 +9,15 @@
 
 #include "startup/Startup.h"
 #include "support/FakeServices.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon::test {
 
 // Runs the load step as the program does at its start, adds `entries` to the
 // list, shows the window and waits until it is on the screen. False when the
 // load step ended the program or the window never showed.
-inline bool ShowAsStarted(Form1& form, const QStringList& entries = {}) {
-  if (!Form_Load(form)) return false;
+inline bool ShowAsStarted(MainWindow& form, const QStringList& entries = {}) {
+  if (!loadMainWindow(form)) return false;
   for (const QString& entry : entries) form.AddPath(entry);
   form.show();
   return QTest::qWaitForWindowExposed(&form);
@@ -25,8 +25,8 @@ inline bool ShowAsStarted(Form1& form, const QStringList& entries = {}) {
 
 // A new window on `services`, shown as the program starts it; ends the test
 // program when it cannot be.
-inline std::unique_ptr<Form1> OpenWindow(Services& services, const QStringList& entries = {}) {
-  auto form = std::make_unique<Form1>(services);
+inline std::unique_ptr<MainWindow> OpenWindow(Services& services, const QStringList& entries = {}) {
+  auto form = std::make_unique<MainWindow>(services);
   if (!ShowAsStarted(*form, entries)) qFatal("the load step ended the program or no window showed");
   return form;
 }
@@ -65,7 +65,7 @@ inline void UserClick(const QWidget& window, const char* name) {
 }
 
 // The texts of the list's entries, first to last.
-inline QStringList Entries(const Form1& form) {
+inline QStringList Entries(const MainWindow& form) {
   QStringList entries;
   for (int i = 1; i <= form.count(); ++i) entries << form.entryText(i);
   return entries;
@@ -74,7 +74,7 @@ inline QStringList Entries(const Form1& form) {
 // A test's one window on a fake desktop, opened anew by each test.
 class WindowDriver {
  protected:
-  Form1& Open(const QStringList& entries = {}) {
+  MainWindow& Open(const QStringList& entries = {}) {
     form_ = OpenWindow(desktop_, entries);
     return *form_;
   }
@@ -86,7 +86,7 @@ class WindowDriver {
   void UserClick(const char* name) const { test::UserClick(*form_, name); }
 
   FakeServices desktop_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 }  // namespace tabulon::test

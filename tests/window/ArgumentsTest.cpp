@@ -17,7 +17,7 @@
 #include "support/ChildProcess.h"
 #include "support/WindowDriver.h"
 #include "window/Dialogs.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 namespace {
@@ -30,7 +30,7 @@ int DescribeWindow(int argc, char** argv) {
   const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
   Dialogs::setScripted(true);
   test::FakeServices desktop;
-  Form1 form(desktop);
+  MainWindow form(desktop);
   if (!test::ShowAsStarted(form, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {
     return 3;
   }

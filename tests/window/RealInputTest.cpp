@@ -14,7 +14,7 @@
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
 #include "support/XServer.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -46,7 +46,7 @@ class RealInputTest : public QObject, private test::WindowDriver {
   }
 
   void aDoubleClickOnTheEmptyPartRemovesTheSelectedEntry() {
-    Form1& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
+    MainWindow& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
     Select(2);
     QVERIFY(test::XClick(EmptyPartOfTheList(), 2));
     QTRY_COMPARE(test::Entries(form), (QStringList{"/a.pptx", "/c.pptx"}));
@@ -67,7 +67,7 @@ class RealInputTest : public QObject, private test::WindowDriver {
     QTemporaryDir decks;
     const QString a = test::WriteDeck(decks, "a.pptx", test::Pptx({test::TextBox({"alpha"})}));
     const QString b = test::WriteDeck(decks, "b.pptx", test::Pptx({test::TextBox({"beta"})}));
-    Form1& form = Open({a, b});
+    MainWindow& form = Open({a, b});
     test::Control<QAbstractButton>(form, "Option6")->setChecked(true);
     Select(1);
     QWidget* start = Control<QWidget>("PushButton2");

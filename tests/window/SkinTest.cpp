@@ -18,7 +18,7 @@
 #include "support/Fifo.h"
 #include "support/Files.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 #include "window/PointerFile.h"
 
 namespace tabulon {
@@ -107,12 +107,12 @@ class SkinTest : public QObject {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     test::FakeServices desktop;
-    Form1 withUserSkin(desktop);
-    QVERIFY(Form_Load(withUserSkin));
+    MainWindow withUserSkin(desktop);
+    QVERIFY(loadMainWindow(withUserSkin));
     QCOMPARE(withUserSkin.styleSheet(), QString::fromUtf8(user));
     QFile::remove(data.filePath(QStringLiteral("Tabulon/x/o.cjs")));
-    Form1 withoutUserSkin(desktop);
-    QVERIFY(Form_Load(withoutUserSkin));
+    MainWindow withoutUserSkin(desktop);
+    QVERIFY(loadMainWindow(withoutUserSkin));
     QCOMPARE(withoutUserSkin.styleSheet(), QStringLiteral("QLineEdit { border: 1px solid red; }"));
     qputenv("XDG_DATA_HOME", saved);
     QCOMPARE(Dialogs::takeShown().size(), 0);
@@ -129,9 +129,9 @@ class SkinTest : public QObject {
               "QProgressBar { border: 1px solid } } } { @@@ ;;;");
     SetProgramFolder(folder.path());
     test::FakeServices desktop;
-    Form1 plain(desktop);
-    Form1 form(desktop);
-    QVERIFY(Form_Load(form));
+    MainWindow plain(desktop);
+    MainWindow form(desktop);
+    QVERIFY(loadMainWindow(form));
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"")));
@@ -191,10 +191,10 @@ class SkinTest : public QObject {
     SetProgramFolder(folder.path());
 
     test::FakeServices desktop;
-    Form1 plain(desktop);
-    Form1 form(desktop);
+    MainWindow plain(desktop);
+    MainWindow form(desktop);
     bool loaded = false;
-    auto load = [&] { loaded = Form_Load(form); };
+    auto load = [&] { loaded = loadMainWindow(form); };
     if (pipe.isEmpty()) {
       load();
     } else {

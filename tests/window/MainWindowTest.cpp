@@ -33,7 +33,7 @@
 #include "support/Fifo.h"
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -117,7 +117,7 @@ using test::Entries;
 
 }  // namespace
 
-class Form1Test : public QObject, private test::WindowDriver {
+class MainWindowTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
@@ -126,6 +126,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     auto* list = form_->listView();
     return list->visualItemRect(list->topLevelItem(position - 1)).center();
   }
+  bool Selected(const char* option) const { return Control<QRadioButton>(option)->isChecked(); }
   void Select(int position) {
     form_->listView()->setCurrentItem(form_->listView()->topLevelItem(position - 1));
   }
@@ -267,13 +268,15 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void firstStartWithoutSettings() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     QCOMPARE(form.separatorText(), QString());
     QVERIFY(SettingStored(setting::kText1));
     QCOMPARE(GetSetting(setting::kText1), QString());
-    QVERIFY(form.optionSelected(1));
-    QVERIFY(form.optionSelected(5));
-    for (int n : {2, 3, 4, 6, 7}) QVERIFY(!form.optionSelected(n));
+    QVERIFY(Selected("Option1"));
+    QVERIFY(Selected("Option5"));
+    for (const char* name : {"Option2", "Option3", "Option4", "Option6", "Option7"}) {
+      QVERIFY(!Selected(name));
+    }
     QCOMPARE(form.count(), 0);
     QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
     QCOMPARE(form.listView()->columnCount(), 1);
@@ -284,9 +287,9 @@ class Form1Test : public QObject, private test::WindowDriver {
 
   void separatorIsStoredAtEveryChangeAndShownAtNextStart() {
     SaveSetting(setting::kText1, QStringLiteral("#"));
-    Form1& form = Open();
+    MainWindow& form = Open();
     QCOMPARE(form.separatorText(), QStringLiteral("#"));
-    QVERIFY(form.optionSelected(1));
+    QVERIFY(Selected("Option1"));
     auto* text1 = Control<QLineEdit>("Text1");
     text1->setFocus();
     text1->selectAll();
@@ -297,8 +300,8 @@ class Form1Test : public QObject, private test::WindowDriver {
     QTest::keyClicks(text1, QStringLiteral("|x"));
     QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";|x"));
 
-    Form1 second(desktop_);
-    QVERIFY(Form_Load(second));
+    MainWindow second(desktop_);
+    QVERIFY(loadMainWindow(second));
     QCOMPARE(second.separatorText(), QStringLiteral(";|x"));
     // Any length is kept whole.
     const QString longText(40000, QLatin1Char('x'));
@@ -307,9 +310,9 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void secondWindowIsIndependent() {
-    Form1& first = Open({"/a.pptx"});
-    Form1 second(desktop_);
-    QVERIFY(Form_Load(second));
+    MainWindow& first = Open({"/a.pptx"});
+    MainWindow second(desktop_);
+    QVERIFY(loadMainWindow(second));
     second.AddPath(QStringLiteral("/b.pptx"));
     second.setBusy(true);
     QCOMPARE(Entries(first), QStringList{"/a.pptx"});
@@ -344,7 +347,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(QStringList, expected);
     QFETCH(int, expectedSelected);
     QFETCH(bool, listFocused);
-    Form1& form = Open(entries);
+    MainWindow& form = Open(entries);
     if (selected) Select(selected);
     Control<QLineEdit>("Text1")->setFocus();
     Click(button.toLatin1());
@@ -356,7 +359,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   void movedEntryIsScrolledIntoView() {
     QStringList entries;
     for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
-    Form1& form = Open(entries);
+    MainWindow& form = Open(entries);
     Select(40);
     form.listView()->scrollToTop();
     Click("PushButton3");
@@ -382,7 +385,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QStringList, expected);
-    Form1& form = Open({"A", "B", "C", "A"});
+    MainWindow& form = Open({"A", "B", "C", "A"});
     Select(2);
     form.listView()->setFocus();
     QTest::keyClick(form.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -395,7 +398,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   // list the first press leaves the selection as it is; on an entry that
   // press selects the entry, which then goes.
   void doubleClickAnywhereRemovesSelectedEntry() {
-    Form1& form = Open({"A", "B", "C"});
+    MainWindow& form = Open({"A", "B", "C"});
     const QPoint empty(40, Viewport()->height() - 5);
     Select(1);
     test::UserDoubleClick(Viewport(), empty);
@@ -416,7 +419,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   // The dialog's first filter shows a file of every format the readers
   // take, whatever the letter case.
   void addFilesDialogFirstFilterTakesEveryFormat() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     UserClick("PushButton1");
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -447,7 +450,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   // A name typed into the add-files dialog, of a file that is not there, can
   // be taken with the mouse: Open stays usable, and the name is added.
   void addFilesDialogTakesATypedNameOfAMissingFile() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     Dialogs::setScripted(false);
     bool openUsable = false;
     QString folder;
@@ -479,7 +482,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void clearListEmptiesTheList() {
-    Form1& form = Open({"A", "B"});
+    MainWindow& form = Open({"A", "B"});
     Click("PushButton6");
     QCOMPARE(form.count(), 0);
     Click("PushButton6");
@@ -491,7 +494,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   // button. Input the display queued while no events ran is dropped when the
   // work ends, instead of acting once the window is idle.
   void busyWindowTakesNoInput() {
-    Form1& form = Open({"A", "B", "C"});
+    MainWindow& form = Open({"A", "B", "C"});
     QWindow* window = form.windowHandle();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -513,7 +516,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QTest::keyClick(window, Qt::Key_Y);
     QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
     QCOMPARE(form.selectedPosition(), 2);
-    QVERIFY(form.optionSelected(5) && form.optionSelected(1));
+    QVERIFY(Selected("Option5") && Selected("Option1"));
     QCOMPARE(form.separatorText(), QStringLiteral("x"));
 
     // What the display holds when the work ends: a click on Clear List and a
@@ -540,7 +543,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void dragCarriesTheEntry() {
-    Form1& form = Open({"A", "B", "C", "D"});
+    MainWindow& form = Open({"A", "B", "C", "D"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     QCOMPARE(Viewport()->cursor().shape(), Qt::BitmapCursor);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
@@ -558,7 +561,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void dragJumpExchangesJustTwo() {
-    Form1& form = Open({"A", "B", "C", "D"});
+    MainWindow& form = Open({"A", "B", "C", "D"});
     QTest::mousePress(Viewport(), Qt::RightButton, {}, EntryCentre(1));
     MoveOver(Viewport(), EntryCentre(4), Qt::RightButton);
     QCOMPARE(Entries(form), (QStringList{"D", "B", "C", "A"}));
@@ -566,7 +569,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void dragOverEqualTextChangesNothing() {
-    Form1& form = Open({"A", "B", "A"});
+    MainWindow& form = Open({"A", "B", "A"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
     QCOMPARE(Entries(form), (QStringList{"A", "B", "A"}));
@@ -574,7 +577,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void dragOfARemovedEntryDoesNothing() {
-    Form1& form = Open({"A", "B", "C"});
+    MainWindow& form = Open({"A", "B", "C"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     QTest::keyClick(form.listView(), Qt::Key_Delete);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
@@ -604,7 +607,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     const QString pipe = folder.filePath(QStringLiteral("drag.ico"));
     QVERIFY(test::MakeFifo(pipe));
     SetProgramFolder(folder.path());
-    Form1& form = Open({"A", "B"});
+    MainWindow& form = Open({"A", "B"});
     QWindow* window = form.windowHandle();
     QVERIFY(test::DoesNotWaitOn(pipe, [&] {
       QTest::mousePress(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
@@ -628,7 +631,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(int, scrolled);
     QStringList entries;
     for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
-    Form1& form = Open(entries);
+    MainWindow& form = Open(entries);
     QTreeWidget* list = form.listView();
     list->scrollToItem(list->topLevelItem(19), QAbstractItemView::PositionAtCenter);
     QScrollBar* bar = list->verticalScrollBar();
@@ -655,35 +658,35 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void pointerRules() {
-    Form1& form = Open({"A"});
+    MainWindow& form = Open({"A"});
     QVERIFY(form.hasHandPointerImage());
     auto over = [&](const char* name) { MoveOver(Control<QWidget>(name), QPoint(2, 2)); };
     over("PushButton1");
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+    QCOMPARE(form.mousePointer(), MainWindow::Pointer::Hand);
     QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::BitmapCursor);
     over("Text1");
     over("ProgressBar1");
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+    QCOMPARE(form.mousePointer(), MainWindow::Pointer::Hand);
     for (const char* plain : {"Frame1", "Option3", "Frame2", "Option6"}) {
       over("PushButton3");
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+      QCOMPARE(form.mousePointer(), MainWindow::Pointer::Hand);
       over(plain);
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+      QCOMPARE(form.mousePointer(), MainWindow::Pointer::Default);
     }
     over("PushButton9");
     MoveOver(&form, QPoint(2, 530));
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    QCOMPARE(form.mousePointer(), MainWindow::Pointer::Default);
     over("PushButton2");
     MoveOver(Viewport(), QPoint(5, 5));
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    QCOMPARE(form.mousePointer(), MainWindow::Pointer::Default);
     QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::IBeamCursor);
 
     // While busy the hourglass stays wherever the pointer goes.
     form.setBusy(true);
     for (const char* name : {"PushButton5", "Frame1", "Option1", "ListView1", "Text1"}) {
       over(name);
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Hourglass);
+      QCOMPARE(form.mousePointer(), MainWindow::Pointer::Hourglass);
     }
     MoveOver(Viewport(), QPoint(5, 5));
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
@@ -693,7 +696,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   void handPointerWithoutItsFile() {
     QTemporaryDir empty;
     SetProgramFolder(empty.path());
-    Form1& form = Open();
+    MainWindow& form = Open();
     QVERIFY(!form.hasHandPointerImage());
     MoveOver(Control<QWidget>("PushButton1"), QPoint(2, 2));
     QVERIFY(!form.testAttribute(Qt::WA_SetCursor));
@@ -717,10 +720,10 @@ class Form1Test : public QObject, private test::WindowDriver {
       file.write("not a pointer");
     }
     SetProgramFolder(folder.path());
-    std::unique_ptr<Form1> opened;
+    std::unique_ptr<MainWindow> opened;
     QVERIFY(test::DoesNotWaitOn(hand, [&] { opened = test::OpenWindow(desktop_); }));
     form_ = std::move(opened);
-    Form1& form = *form_;
+    MainWindow& form = *form_;
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
@@ -774,7 +777,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   void titlesAreTheBoxesOwn() {
     // Qt would append a display name to every title on the desktop.
     QCoreApplication::setApplicationName(QStringLiteral("form1-test"));
-    Form1& form = Open();
+    MainWindow& form = Open();
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("form1-test"));
     Dialogs::setScripted(false);
     QStringList titles;
@@ -796,7 +799,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void keyboardTabStopsArrowsAndEnter() {
-    Form1& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
+    MainWindow& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto focusName = [] {
@@ -825,15 +828,15 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(focusName(), QStringLiteral("Option1"));
     press(Qt::Key_Down);
     QCOMPARE(focusName(), QStringLiteral("Option2"));
-    QVERIFY(form.optionSelected(2) && !form.optionSelected(1));
+    QVERIFY(Selected("Option2") && !Selected("Option1"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("Option5"));
     press(Qt::Key_Down);
-    QVERIFY(form.optionSelected(6) && !form.optionSelected(5));
+    QVERIFY(Selected("Option6") && !Selected("Option5"));
     QCOMPARE(tabRound(), QStringList({"Text1", "Option2", "Option6"}) + buttons);
     // A click on the separator option moves the group's stop to it.
     QTest::mouseClick(Control<QRadioButton>("Option7"), Qt::LeftButton, {}, QPoint(6, 8));
-    QVERIFY(form.optionSelected(7));
+    QVERIFY(Selected("Option7"));
     QCOMPARE(tabRound(), QStringList({"Text1", "Option6", "Option7"}) + buttons);
 
     // Return and Enter press the focused button.
@@ -862,7 +865,7 @@ class Form1Test : public QObject, private test::WindowDriver {
       SetProgramFolder(program.path());
       QApplication::setPalette(DarkPalette());
     }
-    Form1& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
+    MainWindow& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
     form.setSeparatorText(QStringLiteral("ab"));
     form.setProgress(0, QStringLiteral("Processing: Budget.odp"));
     QApplication::setPalette(DarkPalette());
@@ -921,7 +924,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void closingEndsTheProgram() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     // The closing removes the exchange file of a run in progress, then ends
     // the program.
     ExchangeFile exchange = ExchangeFile::Write(QStringLiteral("slide text"));
@@ -932,7 +935,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void filesDroppedOnTheListAreAdded() {
-    Form1& form = Open({"/first.pptx"});
+    MainWindow& form = Open({"/first.pptx"});
     QTemporaryDir talks;
     const QString b = talks.filePath(QStringLiteral("b.pptx"));
     const QString ab = talks.filePath(QStringLiteral("a b.odp"));
@@ -957,7 +960,7 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void progressShowsItsTextAsGiven() {
-    Form1& form = Open();
+    MainWindow& form = Open();
     QCOMPARE(form.progressText(), QStringLiteral("Progress Bar"));
     form.setProgress(42.5, QStringLiteral("deck %p %v 100%"));
     QCOMPARE(form.progressText(), QStringLiteral("deck %p %v 100%"));
@@ -970,5 +973,5 @@ class Form1Test : public QObject, private test::WindowDriver {
 
 }  // namespace tabulon
 
-QTEST_MAIN(tabulon::Form1Test)
-#include "Form1Test.moc"
+QTEST_MAIN(tabulon::MainWindowTest)
+#include "MainWindowTest.moc"
