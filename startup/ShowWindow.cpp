@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     args = args.mid(3);
   }
   tabulon::DesktopServices desktop;
-  tabulon::MainWindow form(desktop);
-  if (!tabulon::loadMainWindow(form)) return 1;
-  for (const QString& path : args) form.AddPath(path);
-  if (form.count() > 1) form.listView()->setCurrentItem(form.listView()->topLevelItem(1));
-  if (progress >= 0) form.setProgress(progress, progressText);
-  form.centreOnScreen();
-  form.show();
+  tabulon::MainWindow window(desktop);
+  if (!tabulon::loadMainWindow(window)) return 1;
+  for (const QString& path : args) window.AddPath(path);
+  if (window.count() > 1) window.listView()->setCurrentItem(window.listView()->topLevelItem(1));
+  if (progress >= 0) window.setProgress(progress, progressText);
+  window.centreOnScreen();
+  window.show();
   return app.exec();
 }

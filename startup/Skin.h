@@ -22,6 +22,6 @@ bool SkinFileExists(const QString& path);
 // frames and its option buttons take the desktop's button colour, then the
 // style sheet is applied. Throws Failure when the file cannot be read or is
 // not a style sheet; the colours stay switched.
-void ApplySkin(MainWindow& form);
+void ApplySkin(MainWindow& window);
 
 }  // namespace tabulon

@@ -442,7 +442,7 @@ void MainWindow::setSeparatorText(const QString& text) {
 
 void MainWindow::storeSeparatorText(const QString& text) {
   try {
-    SaveSetting(setting::kText1, text);
+    SaveSetting(setting::kSeparatorText, text);
     reportedStoreFailure_ = false;
   } catch (const Failure& failure) {
     // Shown once until a later store succeeds, not at every keystroke.

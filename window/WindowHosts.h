@@ -10,7 +10,7 @@ class MainWindow;
 // The window as the gathering handlers see it: its dialogs and its list.
 class WindowFileList final : public FileListHost {
  public:
-  explicit WindowFileList(MainWindow& form) : form_(form) {}
+  explicit WindowFileList(MainWindow& window) : window_(window) {}
 
   UserInterface& ui() override;
   Services& services() override;
@@ -24,7 +24,7 @@ class WindowFileList final : public FileListHost {
   void setBusy(bool busy) override;
 
  private:
-  MainWindow& form_;
+  MainWindow& window_;
 };
 
 // The window as the import run sees it: the list by position, the options
@@ -32,7 +32,7 @@ class WindowFileList final : public FileListHost {
 // bar.
 class WindowImportHost final : public ImportHost {
  public:
-  explicit WindowImportHost(MainWindow& form) : form_(form) {}
+  explicit WindowImportHost(MainWindow& window) : window_(window) {}
 
   UserInterface& ui() override;
   Services& services() override;
@@ -45,7 +45,7 @@ class WindowImportHost final : public ImportHost {
   void setBusy(bool busy) override;
 
  private:
-  MainWindow& form_;
+  MainWindow& window_;
 };
 
 }  // namespace tabulon

@@ -26,7 +26,7 @@ class HandOverWindowTest : public QObject {
  private:
   QTemporaryDir dir_;
   DesktopServices desktop_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<MainWindow> window_;
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
@@ -66,20 +66,20 @@ class HandOverWindowTest : public QObject {
     ExcelApplication::SetHandOverPath(QString());
   }
   void cleanupTestCase() {
-    form_.reset();
+    window_.reset();
     ExcelApplication::QuitAll();
   }
 
   void aFailingOpenerIsToldWithTheSavedFile() {
-    form_ = std::make_unique<MainWindow>(desktop_);
-    QVERIFY(test::ShowAsStarted(*form_));
+    window_ = std::make_unique<MainWindow>(desktop_);
+    QVERIFY(test::ShowAsStarted(*window_));
     const QString deck = Path("decks/deck.pptx");
     QDir().mkpath(Path("decks"));
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
-    form_->AddPath(deck);
-    test::Click(*form_, "PushButton2");
+    window_->AddPath(deck);
+    test::Click(*window_, "PushButton2");
     // The run ends at once; the message follows when the opener has ended.
-    QCOMPARE(form_->progressText(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window_->progressText(), QStringLiteral("Progress Bar"));
     QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
     QMessageBox* box = ShownMessage();
 
@@ -89,7 +89,7 @@ class HandOverWindowTest : public QObject {
                                          "opened it.\n\n\"xdg-open\" found no program for "
                                          ".xlsx files (status 3).")
                               .arg(saved));
-    QCOMPARE(box->windowTitle(), form_->dialogs().applicationTitle());
+    QCOMPARE(box->windowTitle(), window_->dialogs().applicationTitle());
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     // Not the error report, and nothing else was shown.
     QCOMPARE(Dialogs::takeShown().size(), 0);
@@ -116,9 +116,9 @@ class HandOverWindowTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "pipe");
     const QString deck = Path("decks/pipes.pptx");
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
-    form_->AddPath(deck);
+    window_->AddPath(deck);
     for (const QString& pipe : pipes) {
-      QVERIFY(test::DoesNotWaitOn(pipe, [&] { test::UserClick(*form_, "PushButton2"); }));
+      QVERIFY(test::DoesNotWaitOn(pipe, [&] { test::UserClick(*window_, "PushButton2"); }));
       QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
       ShownMessage()->reject();
       QTRY_VERIFY(ShownMessage() == nullptr);

@@ -16,19 +16,20 @@ namespace tabulon::test {
 // Runs the load step as the program does at its start, adds `entries` to the
 // list, shows the window and waits until it is on the screen. False when the
 // load step ended the program or the window never showed.
-inline bool ShowAsStarted(MainWindow& form, const QStringList& entries = {}) {
-  if (!loadMainWindow(form)) return false;
-  for (const QString& entry : entries) form.AddPath(entry);
-  form.show();
-  return QTest::qWaitForWindowExposed(&form);
+inline bool ShowAsStarted(MainWindow& window, const QStringList& entries = {}) {
+  if (!loadMainWindow(window)) return false;
+  for (const QString& entry : entries) window.AddPath(entry);
+  window.show();
+  return QTest::qWaitForWindowExposed(&window);
 }
 
 // A new window on `services`, shown as the program starts it; ends the test
 // program when it cannot be.
 inline std::unique_ptr<MainWindow> OpenWindow(Services& services, const QStringList& entries = {}) {
-  auto form = std::make_unique<MainWindow>(services);
-  if (!ShowAsStarted(*form, entries)) qFatal("the load step ended the program or no window showed");
-  return form;
+  auto window = std::make_unique<MainWindow>(services);
+  if (!ShowAsStarted(*window, entries))
+    qFatal("the load step ended the program or no window showed");
+  return window;
 }
 
 // The control of `window` named `name`; ends the test program when there is
@@ -65,9 +66,9 @@ inline void UserClick(const QWidget& window, const char* name) {
 }
 
 // The texts of the list's entries, first to last.
-inline QStringList Entries(const MainWindow& form) {
+inline QStringList Entries(const MainWindow& window) {
   QStringList entries;
-  for (int i = 1; i <= form.count(); ++i) entries << form.entryText(i);
+  for (int i = 1; i <= window.count(); ++i) entries << window.entryText(i);
   return entries;
 }
 
@@ -75,18 +76,18 @@ inline QStringList Entries(const MainWindow& form) {
 class WindowDriver {
  protected:
   MainWindow& Open(const QStringList& entries = {}) {
-    form_ = OpenWindow(desktop_, entries);
-    return *form_;
+    window_ = OpenWindow(desktop_, entries);
+    return *window_;
   }
   template <typename T>
   T* Control(const char* name) const {
-    return test::Control<T>(*form_, name);
+    return test::Control<T>(*window_, name);
   }
-  void Click(const char* name) const { test::Click(*form_, name); }
-  void UserClick(const char* name) const { test::UserClick(*form_, name); }
+  void Click(const char* name) const { test::Click(*window_, name); }
+  void UserClick(const char* name) const { test::UserClick(*window_, name); }
 
   FakeServices desktop_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace tabulon::test
