@@ -46,14 +46,13 @@ class WindowImportTest : public QObject, private test::WindowDriver {
 
  private slots:
   void init() {
-    Dialogs::setScripted(true);
+    StartTest();
     dir_ = std::make_unique<QTemporaryDir>();
-    desktop_ = test::FakeServices();
     ExcelApplication::QuitAll();
     ExcelApplication::SetHandOverPath(QString());
   }
   void cleanup() {
-    window_.reset();
+    EndTest();
     ExcelApplication::QuitAll();
   }
 
@@ -140,10 +139,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
       QVERIFY(window.isBusy());
       QWindow* handle = window.windowHandle();
       auto* list = window.listView();
-      auto at = [&](int position) {
-        return test::InWindow(list->viewport(),
-                              list->visualItemRect(list->topLevelItem(position - 1)).center());
-      };
+      auto at = [&](int position) { return test::InWindow(Viewport(), EntryCentre(position)); };
       QTest::mousePress(handle, Qt::LeftButton, {}, at(1));
       QTest::mouseMove(handle, at(2));
       QTest::mouseRelease(handle, Qt::LeftButton, {}, at(2));

@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QStringList>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
 
 #include "startup/Startup.h"
 #include "support/FakeServices.h"
+#include "window/Dialogs.h"
 #include "window/MainWindow.h"
 
 namespace tabulon::test {
@@ -72,9 +74,22 @@ inline QStringList Entries(const MainWindow& window) {
   return entries;
 }
 
-// A test's one window on a fake desktop, opened anew by each test.
+// A test's one window on a fake desktop, opened anew by each test. A test
+// class calls StartTest() in its init() and EndTest() in its cleanup().
 class WindowDriver {
  protected:
+  // Before each test: boxes are answered by the test, and the desktop is new.
+  void StartTest() {
+    Dialogs::setScripted(true);
+    desktop_ = FakeServices();
+  }
+  // After each test: the window is closed, and no box is left that the test
+  // did not look at.
+  void EndTest() {
+    window_.reset();
+    QCOMPARE(Dialogs::takeShown().size(), 0);
+  }
+
   MainWindow& Open(const QStringList& entries = {}) {
     window_ = OpenWindow(desktop_, entries);
     return *window_;
@@ -85,6 +100,17 @@ class WindowDriver {
   }
   void Click(const char* name) const { test::Click(*window_, name); }
   void UserClick(const char* name) const { test::UserClick(*window_, name); }
+  // The list's viewport, where presses and drags on the list land.
+  QWidget* Viewport() const { return window_->listView()->viewport(); }
+  // The centre of the entry at `position` (from 1), in the viewport.
+  QPoint EntryCentre(int position) const {
+    QTreeWidget* list = window_->listView();
+    return list->visualItemRect(list->topLevelItem(position - 1)).center();
+  }
+  // Makes the entry at `position` (from 1) the selected one.
+  void Select(int position) const {
+    window_->listView()->setCurrentItem(window_->listView()->topLevelItem(position - 1));
+  }
 
   FakeServices desktop_;
   std::unique_ptr<MainWindow> window_;

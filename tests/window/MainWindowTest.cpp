@@ -121,15 +121,7 @@ class MainWindowTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  QWidget* Viewport() { return window_->listView()->viewport(); }
-  QPoint EntryCentre(int position) {
-    auto* list = window_->listView();
-    return list->visualItemRect(list->topLevelItem(position - 1)).center();
-  }
   bool Selected(const char* option) const { return Control<QRadioButton>(option)->isChecked(); }
-  void Select(int position) {
-    window_->listView()->setCurrentItem(window_->listView()->topLevelItem(position - 1));
-  }
   // A mouse move over a control, with a button held or not.
   void MoveOver(QWidget* widget, QPoint position, Qt::MouseButtons held = Qt::NoButton) {
     QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, held,
@@ -139,15 +131,11 @@ class MainWindowTest : public QObject, private test::WindowDriver {
 
  private slots:
   void init() {
+    StartTest();
     QFile::remove(SettingsFile());
-    Dialogs::setScripted(true);
     SetProgramFolder({});
-    desktop_ = test::FakeServices();
   }
-  void cleanup() {
-    window_.reset();
-    QCOMPARE(Dialogs::takeShown().size(), 0);
-  }
+  void cleanup() { EndTest(); }
 
   void layout_data() {
     QTest::addColumn<QString>("name");

@@ -22,27 +22,21 @@ class RealInputTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  QWidget* Viewport() { return window_->listView()->viewport(); }
   // A point of a control on the screen.
   QPoint OnScreen(QWidget* control, QPoint at = {}) {
     return control->mapToGlobal(at.isNull() ? control->rect().center() : at);
   }
   QPoint EmptyPartOfTheList() { return OnScreen(Viewport(), QPoint(40, Viewport()->height() - 6)); }
-  void Select(int position) {
-    window_->listView()->setCurrentItem(window_->listView()->topLevelItem(position - 1));
-  }
 
  private slots:
   void init() {
-    Dialogs::setScripted(true);
-    desktop_ = test::FakeServices();
+    StartTest();
     ExcelApplication::QuitAll();
     ExcelApplication::SetHandOverPath(QString());
   }
   void cleanup() {
-    window_.reset();
+    EndTest();
     ExcelApplication::QuitAll();
-    QCOMPARE(Dialogs::takeShown().size(), 0);
   }
 
   void aDoubleClickOnTheEmptyPartRemovesTheSelectedEntry() {
@@ -52,10 +46,7 @@ class RealInputTest : public QObject, private test::WindowDriver {
     QTRY_COMPARE(test::Entries(window), (QStringList{"/a.pptx", "/c.pptx"}));
     QCOMPARE(window.selectedPosition(), 0);
     // On an entry: the first press selects it, and it goes.
-    QVERIFY(test::XClick(
-        OnScreen(Viewport(),
-                 window.listView()->visualItemRect(window.listView()->topLevelItem(1)).center()),
-        2));
+    QVERIFY(test::XClick(OnScreen(Viewport(), EntryCentre(2)), 2));
     QTRY_COMPARE(test::Entries(window), QStringList{"/a.pptx"});
   }
 
