@@ -273,6 +273,32 @@ class MainWindowTest : public QObject, private test::WindowDriver {
     QVERIFY(!window.isBusy());
   }
 
+  // What the import run reads: each option button gives its own split, the
+  // separator box's text goes with it, and the import options give the
+  // sheet layout.
+  void optionsGiveTheRunsChoice_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<bool>("singleSheet");
+    QTest::newRow("Option1") << "Option1" << int(Split::None) << true;
+    QTest::newRow("Option2") << "Option2" << int(Split::Space) << true;
+    QTest::newRow("Option3") << "Option3" << int(Split::Comma) << true;
+    QTest::newRow("Option4") << "Option4" << int(Split::Text) << true;
+    QTest::newRow("Option7") << "Option7" << int(Split::Tab) << true;
+    QTest::newRow("Option6") << "Option6" << int(Split::None) << false;
+  }
+  void optionsGiveTheRunsChoice() {
+    QFETCH(QString, option);
+    QFETCH(int, split);
+    QFETCH(bool, singleSheet);
+    MainWindow& window = Open();
+    window.setSeparatorText(QStringLiteral("; "));
+    Click(option.toLatin1().constData());
+    QCOMPARE(int(window.columnSplit().split), split);
+    QCOMPARE(window.columnSplit().text, QStringLiteral("; "));
+    QCOMPARE(window.singleSheet(), singleSheet);
+  }
+
   void separatorIsStoredAtEveryChangeAndShownAtNextStart() {
     SaveSetting(setting::kSeparatorText, QStringLiteral("#"));
     MainWindow& window = Open();
