@@ -16,7 +16,8 @@ struct SettingKey {
 namespace setting {
 inline constexpr SettingKey kExtension{"Extension", "ppt*"};
 inline constexpr SettingKey kLastFolder{"LastFolder", ""};
-inline constexpr SettingKey kText1{"Text1", ""};
+// The custom column separator; stored under the name of its box.
+inline constexpr SettingKey kSeparatorText{"Text1", ""};
 inline constexpr SettingKey kSnapshot{"Snapshot", ""};
 }  // namespace setting
 

@@ -22,8 +22,8 @@
 
 #include "gather/AddFolder.h"
 #include "support/FakeServices.h"
-#include "window/Form1.h"
-#include "window/FormHosts.h"
+#include "window/MainWindow.h"
+#include "window/WindowHosts.h"
 
 namespace {
 
@@ -108,13 +108,13 @@ void BM_FolderImportIntoList(benchmark::State& state) {
   int added = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<tabulon::Form1>(desktop);
+    auto form = std::make_unique<tabulon::MainWindow>(desktop);
     form->show();
     QCoreApplication::processEvents();
     tabulon::Dialogs::queueAnswer(QStringLiteral("ppt*"));
     tabulon::Dialogs::queueAnswer(root);
     state.ResumeTiming();
-    tabulon::FormFileList list(*form);
+    tabulon::WindowFileList list(*form);
     tabulon::PushButton4_Click(list);
     state.PauseTiming();
     added = form->count();
@@ -137,7 +137,7 @@ void BM_AppendToList(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<tabulon::Form1>(desktop);
+    auto form = std::make_unique<tabulon::MainWindow>(desktop);
     form->show();
     QCoreApplication::processEvents();
     state.ResumeTiming();

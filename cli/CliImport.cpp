@@ -332,7 +332,7 @@ class CliHost final : public ImportHost, public UserInterface {
   int entryCount() override { return static_cast<int>(files_.size()); }
   QString entryText(int position) override { return files_.at(position - 1); }
   bool singleSheet() override { return !options_.perSheet; }
-  SeparatorOptions separatorOptions() override { return Separator(options_.split); }
+  ColumnSplit columnSplit() override { return Separator(options_.split); }
   HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
@@ -341,17 +341,17 @@ class CliHost final : public ImportHost, public UserInterface {
   void runFinished() override {}
   void setBusy(bool) override {}
 
-  static SeparatorOptions Separator(const QString& split) {
-    SeparatorOptions separator;
+  static ColumnSplit Separator(const QString& split) {
+    ColumnSplit separator;
     if (split == QLatin1String("space")) {
-      separator.option2 = true;
+      separator.split = Split::Space;
     } else if (split == QLatin1String("comma")) {
-      separator.option3 = true;
+      separator.split = Split::Comma;
     } else if (split == QLatin1String("tab")) {
-      separator.option7 = true;
+      separator.split = Split::Tab;
     } else if (split.startsWith(QLatin1String("text="))) {
-      separator.option4 = true;
-      separator.text1 = split.mid(5);
+      separator.split = Split::Text;
+      separator.text = split.mid(5);
     }
     return separator;
   }
@@ -427,7 +427,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
   ReadAhead ahead(ReadThreads());
   // csv: the single-sheet layout's text, each file's text marked and made to
   // fit the sheet from the row where it starts, as the workbook's run does.
-  const SeparatorOptions separator = CliHost::Separator(options.split);
+  const ColumnSplit separator = CliHost::Separator(options.split);
   QString runText;
   std::uint64_t row = 0;
   bool incomplete = false;

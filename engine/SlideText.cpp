@@ -24,16 +24,23 @@ QString GetPowerPointText(const QString& path) {
   return DeckText(ReadPresentation(path));
 }
 
-QString MarkColumns(const QString& text, const SeparatorOptions& options) {
+QString MarkColumns(const QString& text, const ColumnSplit& split) {
   QString separator;
-  if (options.option2) {
-    separator = QStringLiteral(" ");
-  } else if (options.option3) {
-    separator = QStringLiteral(",");
-  } else if (options.option4) {
-    separator = options.text1;
-  } else if (options.option7) {
-    separator = QStringLiteral("\t");
+  switch (split.split) {
+    case Split::None:
+      break;
+    case Split::Space:
+      separator = QStringLiteral(" ");
+      break;
+    case Split::Comma:
+      separator = QStringLiteral(",");
+      break;
+    case Split::Tab:
+      separator = QStringLiteral("\t");
+      break;
+    case Split::Text:
+      separator = split.text;
+      break;
   }
   // An empty separator marks nothing (it would otherwise match everywhere).
   if (separator.isEmpty()) return text;

@@ -10,13 +10,15 @@ namespace tabulon {
 // The column mark: the only delimiter the exchange file is opened with.
 inline constexpr char16_t kColumnMark = u'\u00B8';
 
-// The separator options of the main window, read at the moment of marking.
-struct SeparatorOptions {
-  bool option2 = false;  // every space
-  bool option3 = false;  // every comma
-  bool option4 = false;  // every occurrence of text1
-  bool option7 = false;  // every tab
-  QString text1;
+// Where a file's text is split into columns: nowhere, or at every space,
+// comma, tab or occurrence of a text the user chose.
+enum class Split { None, Space, Comma, Tab, Text };
+
+// The column split chosen for a run, read at the moment of marking.
+struct ColumnSplit {
+  Split split = Split::None;
+  // The user's own separator; only Split::Text uses it.
+  QString text;
 };
 
 // The text of a deck: the text of every shape with a text frame, slide by
@@ -28,9 +30,8 @@ QString DeckText(const Deck& deck);
 // read.
 QString GetPowerPointText(const QString& path);
 
-// Replaces the chosen separator by the column mark (see SeparatorOptions; the
-// first option set decides, in the order 2, 3, 4, 7).
-QString MarkColumns(const QString& text, const SeparatorOptions& options);
+// Replaces every occurrence of the chosen separator by the column mark.
+QString MarkColumns(const QString& text, const ColumnSplit& split);
 
 // What FitToSheet had to cut from one file's marked text.
 struct SheetFit {

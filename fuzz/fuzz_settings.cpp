@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
           .left(200);
   try {
-    tabulon::SaveSetting(tabulon::setting::kText1, value);
+    tabulon::SaveSetting(tabulon::setting::kSeparatorText, value);
   } catch (const tabulon::Failure& failure) {
     // A readable file takes a write, unless a section hides [Tabulon] from
     // every reader of the file.
     if (failure.description().contains(QLatin1String("hides the section"))) return 0;
     std::abort();
   }
-  if (tabulon::GetSetting(tabulon::setting::kText1) != value) std::abort();
+  if (tabulon::GetSetting(tabulon::setting::kSeparatorText) != value) std::abort();
   (void)home;
   return 0;
 }

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString value =
       QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).left(48);
   try {
-    tabulon::SaveSetting(tabulon::setting::kText1, value);
+    tabulon::SaveSetting(tabulon::setting::kSeparatorText, value);
   } catch (const tabulon::Failure& failure) {
     // Only a section that hides [Tabulon] from every reader keeps a value out.
     if (failure.description().contains(QLatin1String("hides the section"))) return 0;

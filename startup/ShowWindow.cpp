@@ -9,7 +9,7 @@
 #include "base/ProgramFolder.h"
 #include "startup/Startup.h"
 #include "window/DesktopServices.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     args = args.mid(3);
   }
   tabulon::DesktopServices desktop;
-  tabulon::Form1 form(desktop);
-  if (!tabulon::Form_Load(form)) return 1;
-  for (const QString& path : args) form.AddPath(path);
-  if (form.count() > 1) form.listView()->setCurrentItem(form.listView()->topLevelItem(1));
-  if (progress >= 0) form.setProgress(progress, progressText);
-  form.centreOnScreen();
-  form.show();
+  tabulon::MainWindow window(desktop);
+  if (!tabulon::loadMainWindow(window)) return 1;
+  for (const QString& path : args) window.AddPath(path);
+  if (window.count() > 1) window.listView()->setCurrentItem(window.listView()->topLevelItem(1));
+  if (progress >= 0) window.setProgress(progress, progressText);
+  window.centreOnScreen();
+  window.show();
   return app.exec();
 }

@@ -16,7 +16,7 @@
 #include "base/Failure.h"
 #include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -125,18 +125,18 @@ bool SkinFileExists(const QString& path) {
   return found.contains(info.fileName());
 }
 
-void ApplySkin(Form1& form) {
+void ApplySkin(MainWindow& window) {
   const QString path = SkinFilePath();
   if (!SkinFileExists(path)) return;
 
-  form.setPlainColours(QPalette::Button);
+  window.setPlainColours(QPalette::Button);
 
   const QString sheet = ReadStyleSheet(path);
   if (!ParsesWhole(sheet)) {
     throw Failure(
         QStringLiteral("The skin \"%1\" is not a style sheet that can be applied.").arg(path));
   }
-  form.setStyleSheet(sheet);
+  window.setStyleSheet(sheet);
 }
 
 }  // namespace tabulon

@@ -4,7 +4,7 @@
 
 namespace tabulon {
 
-class Form1;
+class MainWindow;
 
 // The user's own skin file, $XDG_DATA_HOME/Tabulon/x/o.cjs (by default
 // ~/.local/share/Tabulon/x/o.cjs).
@@ -22,6 +22,6 @@ bool SkinFileExists(const QString& path);
 // frames and its option buttons take the desktop's button colour, then the
 // style sheet is applied. Throws Failure when the file cannot be read or is
 // not a style sheet; the colours stay switched.
-void ApplySkin(Form1& form);
+void ApplySkin(MainWindow& window);
 
 }  // namespace tabulon

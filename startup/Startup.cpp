@@ -15,7 +15,7 @@
 #include "gather/Gather.h"
 #include "startup/Skin.h"
 #include "window/DesktopServices.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -42,34 +42,34 @@ QString AppTitleFor(const QString& productName) {
   return title;
 }
 
-void SetAppTitle(Form1& form, const QString& productName) {
+void SetAppTitle(MainWindow& window, const QString& productName) {
   // Only the boxes that name no title of their own take it. It is not Qt's
   // application display name: Qt would append that name to every window
   // title on the desktop, "Application Error" included.
-  form.dialogs().setApplicationTitle(AppTitleFor(productName));
+  window.dialogs().setApplicationTitle(AppTitleFor(productName));
 }
 
-bool Form_Load(Form1& form) {
-  Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
-  procedure.Step(100, [&] { ApplySkin(form); });
+bool loadMainWindow(MainWindow& window) {
+  Procedure procedure(window.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
+  procedure.Step(100, [&] { ApplySkin(window); });
   const QString hand = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
   if (procedure.Test(104, [&] { return FileExists(hand); })) {
-    procedure.Step(106, [&] { form.LoadHandPointer(hand); });
+    procedure.Step(106, [&] { window.LoadHandPointer(hand); });
   }
   auto noSnapshot = [] { return GetSetting(setting::kSnapshot).isEmpty(); };
   if (procedure.Test(108, noSnapshot)) procedure.Step(108, [] { BuildSampleList(); });
   // A recording that failed above is tried once more.
   if (procedure.Test(124, noSnapshot)) procedure.Step(124, [] { BuildSampleList(); });
   const QString product = QString::fromLatin1(kProductName);
-  procedure.Step(126, [&] { form.setWindowTitle(product); });
-  procedure.Step(126, [&] { form.setWindowIcon(ProgramIcon()); });
-  procedure.Step(126, [&] { SetAppTitle(form, product); });
-  procedure.Step(128, [&] { form.AddListColumn(QStringLiteral("PowerPoint File(s)")); });
-  procedure.Step(130, [&] { form.SetListColumnWidth(6500); });
-  procedure.Step(132, [&] { form.setSeparatorText(GetSetting(setting::kText1)); });
+  procedure.Step(126, [&] { window.setWindowTitle(product); });
+  procedure.Step(126, [&] { window.setWindowIcon(ProgramIcon()); });
+  procedure.Step(126, [&] { SetAppTitle(window, product); });
+  procedure.Step(128, [&] { window.AddListColumn(QStringLiteral("PowerPoint File(s)")); });
+  procedure.Step(130, [&] { window.SetListColumnWidth(6500); });
+  procedure.Step(132, [&] { window.setSeparatorText(GetSetting(setting::kSeparatorText)); });
   bool available = true;
   procedure.Assign(134, available,
-                   [&] { return CheckSpreadsheetAvailable(form.dialogs(), form.services()); });
+                   [&] { return CheckSpreadsheetAvailable(window.dialogs(), window.services()); });
   return available;
 }
 
@@ -87,10 +87,10 @@ int RunProgram(QApplication& app) {
   RemoveStalePartialFiles(PartialFileFolders());
   RemovePartialFilesOnSignals();
   DesktopServices desktop;
-  Form1 form(desktop);
-  if (!Form_Load(form)) return 0;
-  form.centreOnScreen();
-  form.show();
+  MainWindow window(desktop);
+  if (!loadMainWindow(window)) return 0;
+  window.centreOnScreen();
+  window.show();
   return app.exec();
 }
 

@@ -7,7 +7,7 @@ class QApplication;
 
 namespace tabulon {
 
-class Form1;
+class MainWindow;
 
 // The product name: the window's caption.
 inline constexpr char kProductName[] = "Tabulon";
@@ -18,12 +18,12 @@ inline constexpr char kProductName[] = "Tabulon";
 QString AppTitleFor(const QString& productName);
 
 // Sets the application title: the title of every box that names none.
-void SetAppTitle(Form1& form, const QString& productName);
+void SetAppTitle(MainWindow& window, const QString& productName);
 
 // The main window's load step. False when no spreadsheet application can be
 // started: the availability message was shown and the program must end
 // without showing the window.
-bool Form_Load(Form1& form);
+bool loadMainWindow(MainWindow& window);
 
 // The application object the program runs on. It is given the program's
 // name alone: none of the arguments reach Qt, so options such as -reverse,

@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "desktop/HandOver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -26,7 +26,7 @@ void OpenFolder(const QString& path) {
 }
 
 // The main window, so that the message stands in front of it.
-QWidget* MainWindow() {
+QWidget* VisibleMainWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QLatin1String("Form1") && widget->isVisible()) return widget;
   }
@@ -44,8 +44,8 @@ void OpenHandedOverWorkbook(const QString& path) {
 void ShowHandOverFailure(const QString& path, const QString& text) {
   // The message gives no title of its own: it takes the application title,
   // as every such box of the window does.
-  QWidget* window = MainWindow();
-  auto* form = qobject_cast<Form1*>(window);
+  QWidget* window = VisibleMainWindow();
+  auto* form = qobject_cast<MainWindow*>(window);
   const QString title =
       form ? form->dialogs().applicationTitle() : QCoreApplication::applicationName();
   auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, window);

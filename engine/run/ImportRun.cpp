@@ -131,9 +131,9 @@ bool Succeeded(Procedure& proc, int line, Work&& work) {
 // Marks one file's text and makes it fit the sheet from `row` on; what had to
 // be cut is reported once, naming the file.
 QString MarkAndFit(Procedure& proc, int line, const QString& path, const QString& text,
-                   const SeparatorOptions& options, std::uint64_t& row) {
+                   const ColumnSplit& split, std::uint64_t& row) {
   SheetFit fit;
-  QString fitted = FitToSheet(MarkColumns(text, options), row, fit);
+  QString fitted = FitToSheet(MarkColumns(text, split), row, fit);
   if (fit.any()) proc.Step(line, [&] { throw Failure(fit.describe(path)); });
   return fitted;
 }
@@ -206,8 +206,8 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   // file's text is empty or ends with a line end, so putting the files
   // together byte by byte gives the bytes of the whole text.
   QByteArray runText;
-  SeparatorOptions options;
-  proc.Assign(128, options, [&] { return host.separatorOptions(); });
+  ColumnSplit split;
+  proc.Assign(128, split, [&] { return host.columnSplit(); });
   // A run text that could not be made whole (for want of memory) is not
   // passed on: a workbook with part of the text would pass for a complete one.
   // (What does not fit the sheet is reported on its own and is no such
@@ -219,7 +219,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
     runText.reserve(units);
     std::uint64_t row = 0;
     for (auto& [path, text] : texts) {
-      runText += MarkAndFit(proc, 128, path, text, options, row).toUtf8();
+      runText += MarkAndFit(proc, 128, path, text, split, row).toUtf8();
       text = QString();
     }
     marked = true;
@@ -276,7 +276,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     QString runText = TakeText(proc, 184, ahead, i, path, outcome);
     proc.Step(186, [&] {
       std::uint64_t row = 0;
-      runText = MarkAndFit(proc, 186, path, runText, host.separatorOptions(), row);
+      runText = MarkAndFit(proc, 186, path, runText, host.columnSplit(), row);
     });
 
     std::optional<ExchangeFile> exchange;

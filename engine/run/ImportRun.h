@@ -27,8 +27,8 @@ class ImportHost {
 
   // True for "all files to a single sheet", false for one sheet per file.
   virtual bool singleSheet() = 0;
-  // The separator options and the custom separator text, read at marking.
-  virtual SeparatorOptions separatorOptions() = 0;
+  // Where each file's text is split into columns, read at marking.
+  virtual ColumnSplit columnSplit() = 0;
   // Where the finished workbook is saved, read at the hand-over: the results
   // folder unless the front end chose a file.
   virtual HandOverTarget handOverTarget() { return {}; }

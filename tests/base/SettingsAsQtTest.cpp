@@ -221,14 +221,14 @@ TEST_F(SettingsAsQtTest, ReadsEveryFileAsQtReadsItAndWritesOnlyTheValueItStores)
     EXPECT_FALSE(QFile::exists(aside)) << "nothing QSettings reads is moved aside";
 
     if (!c.takesAWrite) {
-      EXPECT_THROW(SaveSetting(setting::kText1, written), Failure);
+      EXPECT_THROW(SaveSetting(setting::kSeparatorText, written), Failure);
       EXPECT_EQ(ReadRaw(), c.bytes);
       continue;
     }
-    ASSERT_NO_THROW(SaveSetting(setting::kText1, written));
+    ASSERT_NO_THROW(SaveSetting(setting::kSeparatorText, written));
     const QByteArray after = ReadRaw();
     EXPECT_EQ(QtValue(after, "Tabulon/Text1"), written);
-    EXPECT_EQ(GetSetting(setting::kText1), written);
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), written);
     for (const QString& key : keys) {
       if (key == "Tabulon/Text1") continue;
       EXPECT_EQ(QtValue(after, key), QtValue(c.bytes, key)) << key.toStdString();
@@ -260,13 +260,15 @@ TEST_F(SettingsAsQtTest, LineEndsCommentsAndLayoutAreKept) {
        setting::kExtension, "pptx",
        "; top\r\n[Other]\r\nA = 1 ; c\r\n\r\n[Tabulon] ; note\r\nExtension = pptx ; mine\r\n"
        "LastFolder=/x\r\n"},
-      {"[Tabulon] ; note\r\nExtension=doc ; mine\r\n\r\n[Other]\r\nA=1\r\n", setting::kText1, ";",
+      {"[Tabulon] ; note\r\nExtension=doc ; mine\r\n\r\n[Other]\r\nA=1\r\n",
+       setting::kSeparatorText, ";",
        "[Tabulon] ; note\r\nExtension=doc ; mine\r\nText1=\";\"\r\n\r\n[Other]\r\nA=1\r\n"},
-      {"[Tabulon]\rExtension=doc", setting::kText1, "t", "[Tabulon]\rExtension=doc\rText1=t"},
+      {"[Tabulon]\rExtension=doc", setting::kSeparatorText, "t",
+       "[Tabulon]\rExtension=doc\rText1=t"},
       {"[Other]\nA=caf\xe9", setting::kExtension, "doc",
        "[Other]\nA=caf\xe9\n\n[Tabulon]\nExtension=doc\n"},
       {"", setting::kExtension, "doc", "[Tabulon]\nExtension=doc\n"},
-      {"[Tabulon]\nExtension=\"abc", setting::kText1, "t",
+      {"[Tabulon]\nExtension=\"abc", setting::kSeparatorText, "t",
        "[Tabulon]\nText1=t\n[Tabulon]\nExtension=\"abc"},
   };
   for (const Edit& edit : edits) {
@@ -312,17 +314,17 @@ TEST_F(SettingsAsQtTest, ValuesAreWrittenAsQtWritesThem) {
     const QByteArray byQt = qtFile.readAll();
     QFile::remove(qtPath);
     QFile::remove(path_);
-    SaveSetting(setting::kText1, value);
+    SaveSetting(setting::kSeparatorText, value);
     EXPECT_EQ(ReadRaw(), byQt);
-    EXPECT_EQ(GetSetting(setting::kText1), value);
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), value);
   }
   // Except a byte-order mark, which QSettings writes as it is and then drops
   // where it starts decoding a run of text: it is written as an escape.
   for (const QString& value :
        {QString::fromUtf8("\xef\xbb\xbf;"), QString::fromUtf8("\x01\xef\xbb\xbf"
                                                               "a")}) {
-    SaveSetting(setting::kText1, value);
-    EXPECT_EQ(GetSetting(setting::kText1), value);
+    SaveSetting(setting::kSeparatorText, value);
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), value);
     EXPECT_EQ(QtValue(ReadRaw(), "Tabulon/Text1"), value);
   }
 }

@@ -60,12 +60,12 @@ TEST_F(SettingsTest, ValuesComeBackExactly) {
                               "[Tabulon]",
                               "line\nbreak"};
   for (const QString& value : values) {
-    SaveSetting(setting::kText1, value);
-    EXPECT_EQ(GetSetting(setting::kText1), value) << value.toStdString();
+    SaveSetting(setting::kSeparatorText, value);
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), value) << value.toStdString();
   }
   SaveSetting(setting::kLastFolder, "/srv/decks");
   EXPECT_EQ(GetSetting(setting::kLastFolder), "/srv/decks");
-  EXPECT_EQ(GetSetting(setting::kText1), "line\nbreak") << "other keys are untouched";
+  EXPECT_EQ(GetSetting(setting::kSeparatorText), "line\nbreak") << "other keys are untouched";
 }
 
 // Files written by earlier versions, which stored settings through Qt's INI
@@ -148,7 +148,7 @@ TEST_F(SettingsTest, OtherApplicationsSectionsKeysAndCommentsSurviveEveryWrite) 
       "Unknown=@Variant(\\0\\0\\0\\x7f)\n";
   WriteRaw(foreign);
   SaveSetting(setting::kExtension, "pptx");
-  SaveSetting(setting::kText1, ";");
+  SaveSetting(setting::kSeparatorText, ";");
   QFile file(path_);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray after = file.readAll();
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, OtherApplicationsSectionsKeysAndCommentsSurviveEveryWrite) 
       << after.toStdString();
   EXPECT_TRUE(after.contains("Unknown=@Variant(\\0\\0\\0\\x7f)\n"));
   EXPECT_EQ(GetSetting("Quillfen", "Other", "Colour", ""), "dark, blue");
-  EXPECT_EQ(GetSetting(setting::kText1), ";");
+  EXPECT_EQ(GetSetting(setting::kSeparatorText), ";");
 }
 
 TEST_F(SettingsTest, AFailedWriteIsNeverReadBackAndNoLockFileIsLeft) {

@@ -18,14 +18,8 @@
 namespace tabulon {
 namespace {
 
-SeparatorOptions Options(int option, const QString& text1 = {}) {
-  SeparatorOptions o;
-  o.option2 = option == 2;
-  o.option3 = option == 3;
-  o.option4 = option == 4;
-  o.option7 = option == 7;
-  o.text1 = text1;
-  return o;
+ColumnSplit At(Split split, const QString& text = {}) {
+  return {split, text};
 }
 
 TEST(MarkColumns, ReplacesTheChosenSeparator) {
@@ -33,39 +27,36 @@ TEST(MarkColumns, ReplacesTheChosenSeparator) {
   struct Case {
     const char* name;
     QString text;
-    SeparatorOptions options;
+    ColumnSplit split;
     QString expected;
   };
   const Case cases[] = {
-      {"NoOptionKeepsText", "a b,c\td", Options(1), "a b,c\td"},
-      {"EverySpace", "a  b", Options(2), "a" + m + m + "b"},
-      {"EveryCommaLeadingSpaceKept", "Smith, John", Options(3), "Smith" + m + " John"},
-      {"MultiCharacterSeparator", "x; y;z", Options(4, "; "), "x" + m + "y;z"},
-      {"LeftToRightWithoutOverlap", "aaaaa", Options(4, "aa"), m + m + "a"},
-      {"ExactCase", "xAbxab", Options(4, "ab"), "xAbx" + m},
-      {"EmptyText1ReplacesNothing", "a b;c", Options(4), "a b;c"},
-      {"EveryTab", "a\t\tb", Options(7), "a" + m + m + "b"},
-      {"LineEndsUntouched", "a b\r\nc d\r\n", Options(2), "a" + m + "b\r\nc" + m + "d\r\n"},
+      {"NoSplitKeepsText", "a b,c\td", At(Split::None), "a b,c\td"},
+      {"EverySpace", "a  b", At(Split::Space), "a" + m + m + "b"},
+      {"EveryCommaLeadingSpaceKept", "Smith, John", At(Split::Comma), "Smith" + m + " John"},
+      {"MultiCharacterSeparator", "x; y;z", At(Split::Text, "; "), "x" + m + "y;z"},
+      {"LeftToRightWithoutOverlap", "aaaaa", At(Split::Text, "aa"), m + m + "a"},
+      {"ExactCase", "xAbxab", At(Split::Text, "ab"), "xAbx" + m},
+      {"EmptyTextReplacesNothing", "a b;c", At(Split::Text), "a b;c"},
+      {"EveryTab", "a\t\tb", At(Split::Tab), "a" + m + m + "b"},
+      {"LineEndsUntouched", "a b\r\nc d\r\n", At(Split::Space), "a" + m + "b\r\nc" + m + "d\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(MarkColumns(c.text, c.options), c.expected);
+    EXPECT_EQ(MarkColumns(c.text, c.split), c.expected);
   }
 }
 
-TEST(MarkColumns, FirstSetOptionDecidesInOrderTwoThreeFourSeven) {
+TEST(MarkColumns, MarksOnlyTheChosenSeparator) {
+  // The text holds every separator; each split marks its own alone, and the
+  // custom text is used by Split::Text only.
   const QString m(kColumnMark);
   const QString text = "a b,c;d\te";
-  SeparatorOptions all;
-  all.option2 = all.option3 = all.option4 = all.option7 = true;
-  all.text1 = ";";
-  EXPECT_EQ(MarkColumns(text, all), "a" + m + "b,c;d\te");
-  all.option2 = false;
-  EXPECT_EQ(MarkColumns(text, all), "a b" + m + "c;d\te");
-  all.option3 = false;
-  EXPECT_EQ(MarkColumns(text, all), "a b,c" + m + "d\te");
-  all.option4 = false;
-  EXPECT_EQ(MarkColumns(text, all), "a b,c;d" + m + "e");
+  EXPECT_EQ(MarkColumns(text, At(Split::Space, ";")), "a" + m + "b,c;d\te");
+  EXPECT_EQ(MarkColumns(text, At(Split::Comma, ";")), "a b" + m + "c;d\te");
+  EXPECT_EQ(MarkColumns(text, At(Split::Text, ";")), "a b,c" + m + "d\te");
+  EXPECT_EQ(MarkColumns(text, At(Split::Tab, ";")), "a b,c;d" + m + "e");
+  EXPECT_EQ(MarkColumns(text, At(Split::None, ";")), text);
 }
 
 TEST(GetPowerPointText, NeverWritesThePresentation) {

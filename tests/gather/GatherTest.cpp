@@ -26,8 +26,8 @@
 #include "gather/Samples.h"
 #include "support/TempTree.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
-#include "window/FormHosts.h"
+#include "window/MainWindow.h"
+#include "window/WindowHosts.h"
 
 namespace tabulon {
 namespace {
@@ -43,8 +43,8 @@ class GatherTest : public ::testing::Test {
   void TearDown() override { Dialogs::setScripted(false); }
   QStringList entries() const { return test::Entries(form); }
   test::FakeServices services;
-  Form1 form{services};
-  FormFileList list{form};
+  MainWindow form{services};
+  WindowFileList list{form};
 };
 
 TEST_F(GatherTest, AddFilesDialog) {
@@ -108,7 +108,7 @@ TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
 // Runs the real add-files dialog: shows `folder`, types `typed` into the name
 // box with key events and presses Return. Returns what the dialog showed as
 // its title and first filter.
-std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& folder,
+std::pair<QString, QString> TypeIntoAddFilesDialog(MainWindow& form, const QString& folder,
                                                    const QString& typed) {
   Dialogs::setScripted(false);
   QString title;
@@ -138,7 +138,7 @@ std::pair<QString, QString> TypeIntoAddFilesDialog(Form1& form, const QString& f
     QTest::keyClick(box, Qt::Key_Return);
   });
   poll.start(50);
-  FormFileList list(form);
+  WindowFileList list(form);
   PushButton1_Click(list);
   return {title, filter};
 }

@@ -19,7 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 namespace {
@@ -35,14 +35,14 @@ TEST(CloseDuringRun, DISABLED_Child) {
   QTemporaryDir decks(qEnvironmentVariable("DECKS_DIR") + "/XXXXXX");
   test::FakeServices desktop;
   desktop.onOpen = [](const QString&) { std::printf("the workbook was opened\n"); };
-  Form1 form(desktop);
-  ASSERT_TRUE(test::ShowAsStarted(form));
+  MainWindow window(desktop);
+  ASSERT_TRUE(test::ShowAsStarted(window));
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
     const QString path = decks.filePath(name);
     test::WriteZip(path, test::Pptx({test::TextBox({"text"})}));
-    form.AddPath(path);
+    window.AddPath(path);
   }
-  test::Control<QAbstractButton>(form, "Option6")->click();
+  test::Control<QAbstractButton>(window, "Option6")->click();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty()) {
@@ -52,14 +52,14 @@ TEST(CloseDuringRun, DISABLED_Child) {
       Dialogs::queueAnswer(decks.path());
       // Started as a program would: the user's own press is dropped while
       // the window is busy.
-      test::Control<QAbstractButton>(form, "PushButton4")->click();
-      std::printf("closing with an exchange file, %s\n", form.isBusy() ? "busy" : "not busy");
+      test::Control<QAbstractButton>(window, "PushButton4")->click();
+      std::printf("closing with an exchange file, %s\n", window.isBusy() ? "busy" : "not busy");
       std::fflush(stdout);
-      form.close();
+      window.close();
     }
   });
   watch.start(0);
-  test::Click(form, "PushButton2");
+  test::Click(window, "PushButton2");
   std::printf("the run went on after the window closed\n");
 }
 
@@ -94,21 +94,21 @@ TEST(CloseDuringDrop, DISABLED_Child) {
     urls << QUrl::fromLocalFile(path);
   }
   test::FakeServices desktop;
-  Form1 form(desktop);
-  ASSERT_TRUE(test::ShowAsStarted(form));
+  MainWindow window(desktop);
+  ASSERT_TRUE(test::ShowAsStarted(window));
   QMimeData data;
   data.setUrls(urls);
-  QWidget* list = form.listView()->viewport();
-  QTimer::singleShot(0, &form, [&] {
-    std::printf("closing with %d entries\n", form.count());
+  QWidget* list = window.listView()->viewport();
+  QTimer::singleShot(0, &window, [&] {
+    std::printf("closing with %d entries\n", window.count());
     std::fflush(stdout);
-    form.close();
+    window.close();
   });
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(list, &enter);
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(list, &drop);
-  std::printf("the drop went on to %d entries\n", form.count());
+  std::printf("the drop went on to %d entries\n", window.count());
 }
 
 TEST(CloseDuringDrop, EndsAtOnce) {

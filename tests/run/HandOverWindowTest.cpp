@@ -16,7 +16,7 @@
 #include "support/WindowDriver.h"
 #include "window/DesktopServices.h"
 #include "window/Dialogs.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -26,7 +26,7 @@ class HandOverWindowTest : public QObject {
  private:
   QTemporaryDir dir_;
   DesktopServices desktop_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> window_;
 
   QString Path(const QString& relative) const { return dir_.filePath(relative); }
   void Write(const QString& relative, const QByteArray& text, bool executable = false) {
@@ -65,20 +65,20 @@ class HandOverWindowTest : public QObject {
     Dialogs::setScripted(true);
   }
   void cleanupTestCase() {
-    form_.reset();
+    window_.reset();
     SpreadsheetApp::QuitAll();
   }
 
   void aFailingOpenerIsToldWithTheSavedFile() {
-    form_ = std::make_unique<Form1>(desktop_);
-    QVERIFY(test::ShowAsStarted(*form_));
+    window_ = std::make_unique<MainWindow>(desktop_);
+    QVERIFY(test::ShowAsStarted(*window_));
     const QString deck = Path("decks/deck.pptx");
     QDir().mkpath(Path("decks"));
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
-    form_->AddPath(deck);
-    test::Click(*form_, "PushButton2");
+    window_->AddPath(deck);
+    test::Click(*window_, "PushButton2");
     // The run ends at once; the message follows when the opener has ended.
-    QCOMPARE(form_->progressText(), QStringLiteral("Progress Bar"));
+    QCOMPARE(window_->progressText(), QStringLiteral("Progress Bar"));
     QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
     QMessageBox* box = ShownMessage();
 
@@ -88,7 +88,7 @@ class HandOverWindowTest : public QObject {
                                          "opened it.\n\n\"xdg-open\" found no program for "
                                          ".xlsx files (status 3).")
                               .arg(saved));
-    QCOMPARE(box->windowTitle(), form_->dialogs().applicationTitle());
+    QCOMPARE(box->windowTitle(), window_->dialogs().applicationTitle());
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     // Not the error report, and nothing else was shown.
     QCOMPARE(Dialogs::takeShown().size(), 0);
@@ -115,9 +115,9 @@ class HandOverWindowTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "pipe");
     const QString deck = Path("decks/pipes.pptx");
     test::WriteZip(deck, test::Pptx({test::TextBox({"hello"})}));
-    form_->AddPath(deck);
+    window_->AddPath(deck);
     for (const QString& pipe : pipes) {
-      QVERIFY(test::DoesNotWaitOn(pipe, [&] { test::UserClick(*form_, "PushButton2"); }));
+      QVERIFY(test::DoesNotWaitOn(pipe, [&] { test::UserClick(*window_, "PushButton2"); }));
       QTRY_VERIFY_WITH_TIMEOUT(ShownMessage() != nullptr, 10000);
       ShownMessage()->reject();
       QTRY_VERIFY(ShownMessage() == nullptr);

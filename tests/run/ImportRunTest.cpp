@@ -44,7 +44,7 @@ class FakeHost : public ImportHost {
   int entryCount() override { return static_cast<int>(files.size()); }
   QString entryText(int position) override { return files.at(position - 1); }
   bool singleSheet() override { return single; }
-  SeparatorOptions separatorOptions() override { return separator; }
+  ColumnSplit columnSplit() override { return separator; }
   HandOverTarget handOverTarget() override { return target; }
   void fileStarted(int position, int count, const QString& path) override {
     started.push_back({position, count, path});
@@ -55,7 +55,7 @@ class FakeHost : public ImportHost {
   test::RecordingUi recorder;
   QStringList files;
   bool single = true;
-  SeparatorOptions separator;
+  ColumnSplit separator;
   HandOverTarget target;
   std::vector<Started> started;
   int finished = 0;
@@ -109,7 +109,7 @@ TEST_F(ImportRunTest, SingleSheetPutsEveryFileUnderThePreviousOne) {
   host.files << Deck("one.pptx", {{"Sales", "North"}, {}})
              << Deck("two.pptx", {{"a,b", "\xC3\x96lpreis \xF0\x9F\x98\x80"}})
              << Deck("three.pptx", {{"Smith, John", "\xE6\x97\xA5\xE6\x9C\xAC,\xE8\xAA\x9E"}});
-  host.separator.option3 = true;
+  host.separator.split = Split::Comma;
   const ImportOutcome outcome = ImportFiles(host);
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(outcome.filesRead, 3);
@@ -146,7 +146,7 @@ TEST_F(ImportRunTest, AZeroWidthNoBreakSpaceIsKeptWhereverATextOrCellBegins) {
     SpreadsheetApp::QuitAll();
     FakeHost host;
     host.single = single;
-    host.separator.option3 = true;
+    host.separator.split = Split::Comma;
     host.files << Deck("one.pptx", {{feff + "a," + feff + "b", feff}})
                << Deck("two.pptx", {{feff + feff + "c"}});
     const ImportOutcome outcome = ImportFiles(host);

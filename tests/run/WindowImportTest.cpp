@@ -21,7 +21,7 @@
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
 #include "support/WorkbookReader.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -46,39 +46,38 @@ class WindowImportTest : public QObject, private test::WindowDriver {
 
  private slots:
   void init() {
-    Dialogs::setScripted(true);
+    StartTest();
     dir_ = std::make_unique<QTemporaryDir>();
-    desktop_ = test::FakeServices();
     SpreadsheetApp::QuitAll();
   }
   void cleanup() {
-    form_.reset();
+    EndTest();
     SpreadsheetApp::QuitAll();
   }
 
   void emptyListSaysSo() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     Click("PushButton2");
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QStringLiteral("No files added."));
-    QCOMPARE(shown[0].title, form.dialogs().applicationTitle());
-    QVERIFY(!form.isBusy());
+    QCOMPARE(shown[0].title, window.dialogs().applicationTitle());
+    QVERIFY(!window.isBusy());
     QVERIFY(desktop_.opened.isEmpty());
   }
 
   void perSheetRunShowsProgressAndStacksSheets() {
-    Form1& form = Open();
-    form.AddPath(Deck("a.pptx", {"alpha"}));
-    form.AddPath(Deck("b.pptx", {"beta"}));
-    form.AddPath(Deck("c.pptx", {"gamma"}));
+    MainWindow& window = Open();
+    window.AddPath(Deck("a.pptx", {"alpha"}));
+    window.AddPath(Deck("b.pptx", {"beta"}));
+    window.AddPath(Deck("c.pptx", {"gamma"}));
     Click("Option6");
     QList<double> values;
     QList<bool> busy;
     auto* bar = Control<QProgressBar>("ProgressBar1");
     connect(bar, &QProgressBar::valueChanged, this, [&] {
-      values << form.progressValue();
-      busy << form.isBusy();
+      values << window.progressValue();
+      busy << window.isBusy();
     });
     Click("PushButton2");
     QCOMPARE(values.size(), 4);
@@ -89,8 +88,8 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QCOMPARE(values[3], 0.0);
     // The pointer is back to the default before the bar returns to rest.
     QCOMPARE(busy, (QList<bool>{true, true, true, false}));
-    QVERIFY(!form.isBusy());
-    QCOMPARE(form.progressText(), QStringLiteral("Progress Bar"));
+    QVERIFY(!window.isBusy());
+    QCOMPARE(window.progressText(), QStringLiteral("Progress Bar"));
     const auto workbook = Result();
     QCOMPARE(workbook.sheetNames(), (QStringList{"cpptx", "bpptx", "apptx", "Sheet1"}));
     QCOMPARE(workbook.sheet("bpptx").grid(), (Grid{{"beta"}}));
@@ -98,8 +97,8 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void customSeparatorIsReadWhenTheRunMarks() {
-    Form1& form = Open();
-    form.AddPath(Deck("x.pptx", {"x; y;z", "Smith, John"}));
+    MainWindow& window = Open();
+    window.AddPath(Deck("x.pptx", {"x; y;z", "Smith, John"}));
     Click("Option4");
     Control<QLineEdit>("Text1")->clear();
     QTest::keyClicks(Control<QLineEdit>("Text1"), "; ");
@@ -108,12 +107,12 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   }
 
   void aFailingFileIsReportedAndTheRunGoesOn() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     const QString broken = dir_->filePath("broken.pptx");
     test::WriteBytes(broken, "PK but not really");
-    form.AddPath(Deck("one.pptx", {"one"}));
-    form.AddPath(broken);
-    form.AddPath(Deck("two.pptx", {"two"}));
+    window.AddPath(Deck("one.pptx", {"one"}));
+    window.AddPath(broken);
+    window.AddPath(Deck("two.pptx", {"two"}));
     Click("PushButton2");
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -128,33 +127,30 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // drag, Clear List, Delete and a second press of the start button change
   // nothing, then or later. An entry the program adds meanwhile waits.
   void inputDuringARunHasNoEffect() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     const QString first = Deck("first.pptx", {"first"});
     const QString second = Deck("second.pptx", {"second"});
-    form.AddPath(first);
-    form.AddPath(second);
+    window.AddPath(first);
+    window.AddPath(second);
     bool edited = false;
     QTimer::singleShot(0, this, [&] {
       edited = true;
-      QVERIFY(form.isBusy());
-      QWindow* window = form.windowHandle();
-      auto* list = form.listView();
-      auto at = [&](int position) {
-        return test::InWindow(list->viewport(),
-                              list->visualItemRect(list->topLevelItem(position - 1)).center());
-      };
-      QTest::mousePress(window, Qt::LeftButton, {}, at(1));
-      QTest::mouseMove(window, at(2));
-      QTest::mouseRelease(window, Qt::LeftButton, {}, at(2));
+      QVERIFY(window.isBusy());
+      QWindow* handle = window.windowHandle();
+      auto* list = window.listView();
+      auto at = [&](int position) { return test::InWindow(Viewport(), EntryCentre(position)); };
+      QTest::mousePress(handle, Qt::LeftButton, {}, at(1));
+      QTest::mouseMove(handle, at(2));
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, at(2));
       UserClick("PushButton6");
       list->setFocus();
-      QTest::keyClick(window, Qt::Key_Delete);
-      form.AddPath(Deck("late.pptx", {"late"}));
+      QTest::keyClick(handle, Qt::Key_Delete);
+      window.AddPath(Deck("late.pptx", {"late"}));
       UserClick("PushButton2");
     });
     UserClick("PushButton2");
     QVERIFY(edited);
-    QCOMPARE(test::Entries(form), (QStringList{first, second, dir_->filePath("late.pptx")}));
+    QCOMPARE(test::Entries(window), (QStringList{first, second, dir_->filePath("late.pptx")}));
     QCOMPARE(Result().sheets[0].grid(), (Grid{{"first"}, {"second"}}));
     QVERIFY(desktop_.opened.isEmpty());
   }
@@ -162,11 +158,11 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // A named pipe in the list, in the samples folder say, is no presentation:
   // the run reports it at once and goes on, never waiting for a writer.
   void aNamedPipeInTheListIsReportedAndTheRunGoesOn() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     const QString pipe = dir_->filePath("Samples/pipe.pptx");
     QVERIFY(test::MakeFifo(pipe));
-    form.AddPath(pipe);
-    form.AddPath(Deck("after.pptx", {"after"}));
+    window.AddPath(pipe);
+    window.AddPath(Deck("after.pptx", {"after"}));
     QVERIFY(test::DoesNotWaitOn(pipe, [&] { UserClick("PushButton2"); }));
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -181,8 +177,8 @@ class WindowImportTest : public QObject, private test::WindowDriver {
   // about an open spreadsheet, and nothing of the failed run reaches its
   // workbook.
   void aFailedHandOverLeavesNothingForTheNextRun() {
-    Form1& form = Open();
-    form.AddPath(Deck("old.pptx", {"old text"}));
+    MainWindow& window = Open();
+    window.AddPath(Deck("old.pptx", {"old text"}));
     const QString results = ResultsFolder();
     const auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     QVERIFY(QFile::setPermissions(results, privateFolder | QFile::WriteGroup));
@@ -195,7 +191,7 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QVERIFY(QFile::setPermissions(results, privateFolder));
 
     UserClick("PushButton6");
-    form.AddPath(Deck("new.pptx", {"new text"}));
+    window.AddPath(Deck("new.pptx", {"new text"}));
     UserClick("Option6");
     // Were the warning shown, it would be answered Yes.
     Dialogs::queueAnswer(true);
@@ -210,12 +206,12 @@ class WindowImportTest : public QObject, private test::WindowDriver {
 
   // The window and tabulon-import give the same cells for the same files.
   void windowAndCommandLineGiveTheSameCells() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     const QString corpus = test::CorpusDir();
     const QStringList files = {corpus + "/apache-poi/SampleShow.pptx",
                                corpus + "/apache-poi/SampleShow.ppt",
                                Deck("mine.pptx", {"a b  c", "d,e"})};
-    for (const QString& file : files) form.AddPath(file);
+    for (const QString& file : files) window.AddPath(file);
     Click("Option6");
     Click("Option2");
     Click("PushButton2");

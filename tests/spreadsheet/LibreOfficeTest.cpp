@@ -22,9 +22,9 @@ struct SheetCase {
   std::string text;  // the exchange text, column marks included
   Table cells;
   std::set<std::pair<int, int>> numbers = {};
-  // When set, `slideText` is marked with these options and written to an
+  // When set, `slideText` is marked with this split and written to an
   // exchange file as the import does, in place of `text`.
-  std::optional<SeparatorOptions> options = std::nullopt;
+  std::optional<ColumnSplit> split = std::nullopt;
   QString slideText = {};
 };
 
@@ -38,8 +38,8 @@ class LibreOfficeTest : public SpreadsheetTest {
     for (const SheetCase& c : cases) {
       auto reader = SpreadsheetApp::Start(desktop);
       reader->setDisplayAlerts(false);
-      if (c.options) {
-        const ExchangeFile exchange = ExchangeFile::Write(MarkColumns(c.slideText, *c.options));
+      if (c.split) {
+        const ExchangeFile exchange = ExchangeFile::Write(MarkColumns(c.slideText, *c.split));
         reader->openDelimitedText(exchange.path(), QChar(0xB8));
       } else {
         reader->openDelimitedText(WriteText(c.text), QChar(0xB8));
@@ -157,22 +157,15 @@ TEST_F(LibreOfficeTest, EveryCellReadsBackAsWritten) {
 TEST_F(LibreOfficeTest, SlideTextBecomesRowsAndCells) {
   // Slide texts as the presentation reader gives them (shape texts each ended
   // by CR LF, paragraphs by CR), marked and written to an exchange file.
-  SeparatorOptions none, space, comma, own, ownEmpty, tab;
-  space.option2 = true;
-  comma.option3 = true;
-  own.option4 = true;
-  own.text1 = QStringLiteral("; ");
-  ownEmpty.option4 = true;
-  tab.option7 = true;
-  SeparatorOptions ownMixed = own;
-  ownMixed.text1 = QStringLiteral("c,");
+  const ColumnSplit none{Split::None, {}}, space{Split::Space, {}}, comma{Split::Comma, {}},
+      own{Split::Text, QStringLiteral("; ")}, ownEmpty{Split::Text, {}}, tab{Split::Tab, {}},
+      ownMixed{Split::Text, QStringLiteral("c,")};
   const QString mixed =
       U("a\xC2\xB8"
         "b c,d\te\r\n");
-  auto slide = [](const char* name, const QString& text, const SeparatorOptions& options,
-                  Table cells) {
+  auto slide = [](const char* name, const QString& text, const ColumnSplit& split, Table cells) {
     SheetCase c{QString::fromLatin1(name), {}, std::move(cells)};
-    c.options = options;
+    c.split = split;
     c.slideText = text;
     return c;
   };

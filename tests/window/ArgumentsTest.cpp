@@ -17,7 +17,7 @@
 #include "support/ChildProcess.h"
 #include "support/WindowDriver.h"
 #include "window/Dialogs.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 namespace {
@@ -30,17 +30,17 @@ int DescribeWindow(int argc, char** argv) {
   const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
   Dialogs::setScripted(true);
   test::FakeServices desktop;
-  Form1 form(desktop);
-  if (!test::ShowAsStarted(form, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {
+  MainWindow window(desktop);
+  if (!test::ShowAsStarted(window, {QStringLiteral("/home/ana/Talks/Quarterly review.pptx")})) {
     return 3;
   }
   QByteArray picture;
-  const QImage image = form.grab().toImage();
+  const QImage image = window.grab().toImage();
   picture = QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   std::printf("platform=%s\nstyle=%s\ndirection=%d\nsheet=%s\npicture=%s\n",
               qPrintable(QGuiApplication::platformName()),
               qPrintable(QApplication::style()->name()), int(QGuiApplication::layoutDirection()),
-              qPrintable(qApp->styleSheet() + form.styleSheet()),
+              qPrintable(qApp->styleSheet() + window.styleSheet()),
               QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex().constData());
   return 0;
 }

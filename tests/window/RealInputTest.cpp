@@ -14,7 +14,7 @@
 #include "support/DeckBuilder.h"
 #include "support/WindowDriver.h"
 #include "support/XServer.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -22,40 +22,31 @@ class RealInputTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  QWidget* Viewport() { return form_->listView()->viewport(); }
   // A point of a control on the screen.
   QPoint OnScreen(QWidget* control, QPoint at = {}) {
     return control->mapToGlobal(at.isNull() ? control->rect().center() : at);
   }
   QPoint EmptyPartOfTheList() { return OnScreen(Viewport(), QPoint(40, Viewport()->height() - 6)); }
-  void Select(int position) {
-    form_->listView()->setCurrentItem(form_->listView()->topLevelItem(position - 1));
-  }
 
  private slots:
   void init() {
-    Dialogs::setScripted(true);
-    desktop_ = test::FakeServices();
+    StartTest();
     SpreadsheetApp::QuitAll();
   }
   void cleanup() {
-    form_.reset();
+    EndTest();
     SpreadsheetApp::QuitAll();
-    QCOMPARE(Dialogs::takeShown().size(), 0);
   }
 
   void aDoubleClickOnTheEmptyPartRemovesTheSelectedEntry() {
-    Form1& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
+    MainWindow& window = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
     Select(2);
     QVERIFY(test::XClick(EmptyPartOfTheList(), 2));
-    QTRY_COMPARE(test::Entries(form), (QStringList{"/a.pptx", "/c.pptx"}));
-    QCOMPARE(form.selectedPosition(), 0);
+    QTRY_COMPARE(test::Entries(window), (QStringList{"/a.pptx", "/c.pptx"}));
+    QCOMPARE(window.selectedPosition(), 0);
     // On an entry: the first press selects it, and it goes.
-    QVERIFY(test::XClick(
-        OnScreen(Viewport(),
-                 form.listView()->visualItemRect(form.listView()->topLevelItem(1)).center()),
-        2));
-    QTRY_COMPARE(test::Entries(form), QStringList{"/a.pptx"});
+    QVERIFY(test::XClick(OnScreen(Viewport(), EntryCentre(2)), 2));
+    QTRY_COMPARE(test::Entries(window), QStringList{"/a.pptx"});
   }
 
   // While a per-sheet run writes and hands over its workbook it lets no
@@ -66,8 +57,8 @@ class RealInputTest : public QObject, private test::WindowDriver {
     QTemporaryDir decks;
     const QString a = test::WriteDeck(decks, "a.pptx", test::Pptx({test::TextBox({"alpha"})}));
     const QString b = test::WriteDeck(decks, "b.pptx", test::Pptx({test::TextBox({"beta"})}));
-    Form1& form = Open({a, b});
-    test::Control<QAbstractButton>(form, "Option6")->setChecked(true);
+    MainWindow& window = Open({a, b});
+    test::Control<QAbstractButton>(window, "Option6")->setChecked(true);
     Select(1);
     QWidget* start = Control<QWidget>("PushButton2");
     int handOvers = 0;
@@ -84,12 +75,12 @@ class RealInputTest : public QObject, private test::WindowDriver {
     // Time for whatever the display still held to act, were it to.
     QTest::qWait(1500);
     QCOMPARE(handOvers, 1);
-    QCOMPARE(test::Entries(form), (QStringList{a, b}));
-    QCOMPARE(form.selectedPosition(), 1);
-    QVERIFY(!form.isBusy());
+    QCOMPARE(test::Entries(window), (QStringList{a, b}));
+    QCOMPARE(window.selectedPosition(), 1);
+    QVERIFY(!window.isBusy());
     // Idle again, the same double-click acts.
     QVERIFY(test::XClick(EmptyPartOfTheList(), 2));
-    QTRY_COMPARE(test::Entries(form), QStringList{b});
+    QTRY_COMPARE(test::Entries(window), QStringList{b});
   }
 };
 

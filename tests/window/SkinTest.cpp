@@ -18,7 +18,7 @@
 #include "support/Fifo.h"
 #include "support/Files.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 #include "window/PointerFile.h"
 
 namespace tabulon {
@@ -107,12 +107,12 @@ class SkinTest : public QObject {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     test::FakeServices desktop;
-    Form1 withUserSkin(desktop);
-    QVERIFY(Form_Load(withUserSkin));
+    MainWindow withUserSkin(desktop);
+    QVERIFY(loadMainWindow(withUserSkin));
     QCOMPARE(withUserSkin.styleSheet(), QString::fromUtf8(user));
     QFile::remove(data.filePath(QStringLiteral("Tabulon/x/o.cjs")));
-    Form1 withoutUserSkin(desktop);
-    QVERIFY(Form_Load(withoutUserSkin));
+    MainWindow withoutUserSkin(desktop);
+    QVERIFY(loadMainWindow(withoutUserSkin));
     QCOMPARE(withoutUserSkin.styleSheet(), QStringLiteral("QLineEdit { border: 1px solid red; }"));
     qputenv("XDG_DATA_HOME", saved);
     QCOMPARE(Dialogs::takeShown().size(), 0);
@@ -129,17 +129,17 @@ class SkinTest : public QObject {
               "QProgressBar { border: 1px solid } } } { @@@ ;;;");
     SetProgramFolder(folder.path());
     test::FakeServices desktop;
-    Form1 plain(desktop);
-    Form1 form(desktop);
-    QVERIFY(Form_Load(form));
+    MainWindow plain(desktop);
+    MainWindow window(desktop);
+    QVERIFY(loadMainWindow(window));
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"")));
-    QVERIFY(form.styleSheet().isEmpty());
-    form.show();
+    QVERIFY(window.styleSheet().isEmpty());
+    window.show();
     plain.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (QWidget* control : form.findChildren<QWidget*>()) {
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QWidget* control : window.findChildren<QWidget*>()) {
       if (control->objectName().isEmpty()) continue;
       QWidget* same = plain.findChild<QWidget*>(control->objectName());
       QVERIFY(same);
@@ -191,10 +191,10 @@ class SkinTest : public QObject {
     SetProgramFolder(folder.path());
 
     test::FakeServices desktop;
-    Form1 plain(desktop);
-    Form1 form(desktop);
+    MainWindow plain(desktop);
+    MainWindow window(desktop);
     bool loaded = false;
-    auto load = [&] { loaded = Form_Load(form); };
+    auto load = [&] { loaded = loadMainWindow(window); };
     if (pipe.isEmpty()) {
       load();
     } else {
@@ -209,28 +209,28 @@ class SkinTest : public QObject {
       QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"") + skin));
       QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
                                      QStringLiteral("at line 100\r\r")));
-      QVERIFY(form.styleSheet().isEmpty());
+      QVERIFY(window.styleSheet().isEmpty());
     }
     // The load step went on after the skin.
-    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+    QCOMPARE(window.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
 
     // Without a skin the colour behind text, white in a light scheme.
     const QColor face = QGuiApplication::palette().color(QPalette::Button);
     const QColor base = QGuiApplication::palette().color(QPalette::Base);
     QCOMPARE(base, QColor(Qt::white));
     QVERIFY(face != base);
-    for (QWidget* control : form.plainControls()) {
+    for (QWidget* control : window.plainControls()) {
       QCOMPARE(Background(control), recoloured ? face : base);
     }
     // Controls of the other kinds keep their colours.
     for (const char* name : {"PushButton1", "PushButton3", "ListView1", "Text1", "ProgressBar1"}) {
-      QWidget* control = test::Control<QWidget>(form, name);
+      QWidget* control = test::Control<QWidget>(window, name);
       QWidget* unskinned = test::Control<QWidget>(plain, name);
       QCOMPARE(Background(control), Background(unskinned));
       QCOMPARE(control->palette().color(QPalette::Window),
                unskinned->palette().color(QPalette::Window));
     }
-    QCOMPARE(!form.styleSheet().isEmpty(), setup == "valid");
+    QCOMPARE(!window.styleSheet().isEmpty(), setup == "valid");
   }
 };
 

@@ -33,7 +33,7 @@
 #include "support/Fifo.h"
 #include "support/TestPaths.h"
 #include "support/WindowDriver.h"
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 namespace tabulon {
 
@@ -117,18 +117,11 @@ using test::Entries;
 
 }  // namespace
 
-class Form1Test : public QObject, private test::WindowDriver {
+class MainWindowTest : public QObject, private test::WindowDriver {
   Q_OBJECT
 
  private:
-  QWidget* Viewport() { return form_->listView()->viewport(); }
-  QPoint EntryCentre(int position) {
-    auto* list = form_->listView();
-    return list->visualItemRect(list->topLevelItem(position - 1)).center();
-  }
-  void Select(int position) {
-    form_->listView()->setCurrentItem(form_->listView()->topLevelItem(position - 1));
-  }
+  bool Selected(const char* option) const { return Control<QRadioButton>(option)->isChecked(); }
   // A mouse move over a control, with a button held or not.
   void MoveOver(QWidget* widget, QPoint position, Qt::MouseButtons held = Qt::NoButton) {
     QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, held,
@@ -138,15 +131,11 @@ class Form1Test : public QObject, private test::WindowDriver {
 
  private slots:
   void init() {
+    StartTest();
     QFile::remove(SettingsFile());
-    Dialogs::setScripted(true);
     SetProgramFolder({});
-    desktop_ = test::FakeServices();
   }
-  void cleanup() {
-    form_.reset();
-    QCOMPARE(Dialogs::takeShown().size(), 0);
-  }
+  void cleanup() { EndTest(); }
 
   void layout_data() {
     QTest::addColumn<QString>("name");
@@ -222,7 +211,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(QString, text);
     QFETCH(QRect, geometry);
     Open();
-    auto* control = form_->findChild<QWidget*>(name);
+    auto* control = window_->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), parent);
     QVERIFY(control->inherits(kind.toLatin1()));
@@ -241,75 +230,103 @@ class Form1Test : public QObject, private test::WindowDriver {
 
   void windowAndTabOrder() {
     Open();
-    QCOMPARE(form_->size(), QSize(536, 540));
-    QCOMPARE(form_->minimumSize(), form_->maximumSize());
-    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Tabulon"));
-    QVERIFY(!form_->windowIcon().isNull());
+    QCOMPARE(window_->size(), QSize(536, 540));
+    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QVERIFY(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Tabulon"));
+    QVERIFY(!window_->windowIcon().isNull());
     const QStringList expected = {"ListView1",   "ProgressBar1", "Frame1",      "Text1",
                                   "Option4",     "Option3",      "Option2",     "Option1",
                                   "Frame2",      "Option5",      "Option6",     "Option7",
                                   "PushButton3", "PushButton5",  "PushButton1", "PushButton4",
                                   "PushButton2", "PushButton6",  "PushButton9"};
     QStringList chain;
-    QWidget* widget = form_->listView();
+    QWidget* widget = window_->listView();
     do {
       if (expected.contains(widget->objectName()) && !chain.contains(widget->objectName())) {
         chain << widget->objectName();
       }
       widget = widget->nextInFocusChain();
-    } while (widget != form_->listView());
+    } while (widget != window_->listView());
     QCOMPARE(chain, expected);
-    QCOMPARE(form_->listView()->toolTip(),
+    QCOMPARE(window_->listView()->toolTip(),
              QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                             "line to right and out of window to reveal full names."));
   }
 
   void firstStartWithoutSettings() {
-    Form1& form = Open();
-    QCOMPARE(form.separatorText(), QString());
-    QVERIFY(SettingStored(setting::kText1));
-    QCOMPARE(GetSetting(setting::kText1), QString());
-    QVERIFY(form.optionSelected(1));
-    QVERIFY(form.optionSelected(5));
-    for (int n : {2, 3, 4, 6, 7}) QVERIFY(!form.optionSelected(n));
-    QCOMPARE(form.count(), 0);
-    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
-    QCOMPARE(form.listView()->columnCount(), 1);
-    QCOMPARE(form.listView()->columnWidth(0), 433);
-    QCOMPARE(form.dialogs().applicationTitle(), QStringLiteral("Tabulon"));
-    QVERIFY(!form.isBusy());
+    MainWindow& window = Open();
+    QCOMPARE(window.separatorText(), QString());
+    QVERIFY(SettingStored(setting::kSeparatorText));
+    QCOMPARE(GetSetting(setting::kSeparatorText), QString());
+    QVERIFY(Selected("Option1"));
+    QVERIFY(Selected("Option5"));
+    for (const char* name : {"Option2", "Option3", "Option4", "Option6", "Option7"}) {
+      QVERIFY(!Selected(name));
+    }
+    QCOMPARE(window.count(), 0);
+    QCOMPARE(window.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+    QCOMPARE(window.listView()->columnCount(), 1);
+    QCOMPARE(window.listView()->columnWidth(0), 433);
+    QCOMPARE(window.dialogs().applicationTitle(), QStringLiteral("Tabulon"));
+    QVERIFY(!window.isBusy());
+  }
+
+  // What the import run reads: each option button gives its own split, the
+  // separator box's text goes with it, and the import options give the
+  // sheet layout.
+  void optionsGiveTheRunsChoice_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<bool>("singleSheet");
+    QTest::newRow("Option1") << "Option1" << int(Split::None) << true;
+    QTest::newRow("Option2") << "Option2" << int(Split::Space) << true;
+    QTest::newRow("Option3") << "Option3" << int(Split::Comma) << true;
+    QTest::newRow("Option4") << "Option4" << int(Split::Text) << true;
+    QTest::newRow("Option7") << "Option7" << int(Split::Tab) << true;
+    QTest::newRow("Option6") << "Option6" << int(Split::None) << false;
+  }
+  void optionsGiveTheRunsChoice() {
+    QFETCH(QString, option);
+    QFETCH(int, split);
+    QFETCH(bool, singleSheet);
+    MainWindow& window = Open();
+    window.setSeparatorText(QStringLiteral("; "));
+    Click(option.toLatin1().constData());
+    QCOMPARE(int(window.columnSplit().split), split);
+    QCOMPARE(window.columnSplit().text, QStringLiteral("; "));
+    QCOMPARE(window.singleSheet(), singleSheet);
   }
 
   void separatorIsStoredAtEveryChangeAndShownAtNextStart() {
-    SaveSetting(setting::kText1, QStringLiteral("#"));
-    Form1& form = Open();
-    QCOMPARE(form.separatorText(), QStringLiteral("#"));
-    QVERIFY(form.optionSelected(1));
-    auto* text1 = Control<QLineEdit>("Text1");
-    text1->setFocus();
-    text1->selectAll();
-    QTest::keyClick(text1, Qt::Key_Backspace);
-    QCOMPARE(GetSetting(setting::kText1), QString());
-    QTest::keyClick(text1, Qt::Key_Semicolon);
-    QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";"));
-    QTest::keyClicks(text1, QStringLiteral("|x"));
-    QCOMPARE(GetSetting(setting::kText1), QStringLiteral(";|x"));
+    SaveSetting(setting::kSeparatorText, QStringLiteral("#"));
+    MainWindow& window = Open();
+    QCOMPARE(window.separatorText(), QStringLiteral("#"));
+    QVERIFY(Selected("Option1"));
+    auto* separatorBox = Control<QLineEdit>("Text1");
+    separatorBox->setFocus();
+    separatorBox->selectAll();
+    QTest::keyClick(separatorBox, Qt::Key_Backspace);
+    QCOMPARE(GetSetting(setting::kSeparatorText), QString());
+    QTest::keyClick(separatorBox, Qt::Key_Semicolon);
+    QCOMPARE(GetSetting(setting::kSeparatorText), QStringLiteral(";"));
+    QTest::keyClicks(separatorBox, QStringLiteral("|x"));
+    QCOMPARE(GetSetting(setting::kSeparatorText), QStringLiteral(";|x"));
 
-    Form1 second(desktop_);
-    QVERIFY(Form_Load(second));
+    MainWindow second(desktop_);
+    QVERIFY(loadMainWindow(second));
     QCOMPARE(second.separatorText(), QStringLiteral(";|x"));
     // Any length is kept whole.
     const QString longText(40000, QLatin1Char('x'));
     second.setSeparatorText(longText);
-    QCOMPARE(GetSetting(setting::kText1), longText);
+    QCOMPARE(GetSetting(setting::kSeparatorText), longText);
   }
 
   void secondWindowIsIndependent() {
-    Form1& first = Open({"/a.pptx"});
-    Form1 second(desktop_);
-    QVERIFY(Form_Load(second));
+    MainWindow& first = Open({"/a.pptx"});
+    MainWindow second(desktop_);
+    QVERIFY(loadMainWindow(second));
     second.AddPath(QStringLiteral("/b.pptx"));
     second.setBusy(true);
     QCOMPARE(Entries(first), QStringList{"/a.pptx"});
@@ -344,24 +361,24 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(QStringList, expected);
     QFETCH(int, expectedSelected);
     QFETCH(bool, listFocused);
-    Form1& form = Open(entries);
+    MainWindow& window = Open(entries);
     if (selected) Select(selected);
     Control<QLineEdit>("Text1")->setFocus();
     Click(button.toLatin1());
-    QCOMPARE(Entries(form), expected);
-    QCOMPARE(form.selectedPosition(), expectedSelected);
-    QCOMPARE(form.listView()->hasFocus(), listFocused);
+    QCOMPARE(Entries(window), expected);
+    QCOMPARE(window.selectedPosition(), expectedSelected);
+    QCOMPARE(window.listView()->hasFocus(), listFocused);
   }
 
   void movedEntryIsScrolledIntoView() {
     QStringList entries;
     for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
-    Form1& form = Open(entries);
+    MainWindow& window = Open(entries);
     Select(40);
-    form.listView()->scrollToTop();
+    window.listView()->scrollToTop();
     Click("PushButton3");
-    QCOMPARE(form.entryText(39), QStringLiteral("/deck40.pptx"));
-    const QRect shown = form.listView()->visualItemRect(form.listView()->topLevelItem(38));
+    QCOMPARE(window.entryText(39), QStringLiteral("/deck40.pptx"));
+    const QRect shown = window.listView()->visualItemRect(window.listView()->topLevelItem(38));
     QVERIFY(Viewport()->rect().contains(shown));
   }
 
@@ -382,12 +399,12 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QStringList, expected);
-    Form1& form = Open({"A", "B", "C", "A"});
+    MainWindow& window = Open({"A", "B", "C", "A"});
     Select(2);
-    form.listView()->setFocus();
-    QTest::keyClick(form.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(Entries(form), expected);
-    if (expected.size() == 3) QCOMPARE(form.selectedPosition(), 0);
+    window.listView()->setFocus();
+    QTest::keyClick(window.listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Entries(window), expected);
+    if (expected.size() == 3) QCOMPARE(window.selectedPosition(), 0);
   }
 
   // A double-click as the display sends it (press, release, press, release)
@@ -395,28 +412,28 @@ class Form1Test : public QObject, private test::WindowDriver {
   // list the first press leaves the selection as it is; on an entry that
   // press selects the entry, which then goes.
   void doubleClickAnywhereRemovesSelectedEntry() {
-    Form1& form = Open({"A", "B", "C"});
+    MainWindow& window = Open({"A", "B", "C"});
     const QPoint empty(40, Viewport()->height() - 5);
     Select(1);
     test::UserDoubleClick(Viewport(), empty);
-    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
-    QCOMPARE(form.selectedPosition(), 0);
+    QCOMPARE(Entries(window), (QStringList{"B", "C"}));
+    QCOMPARE(window.selectedPosition(), 0);
     // Nothing selected: nothing goes.
     test::UserDoubleClick(Viewport(), empty);
-    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+    QCOMPARE(Entries(window), (QStringList{"B", "C"}));
     // A single press on the empty part keeps the selection too.
     Select(2);
     test::UserClick(Viewport(), empty);
-    QCOMPARE(form.selectedPosition(), 2);
-    QVERIFY(form.listView()->hasFocus());
+    QCOMPARE(window.selectedPosition(), 2);
+    QVERIFY(window.listView()->hasFocus());
     test::UserDoubleClick(Viewport(), EntryCentre(1));
-    QCOMPARE(Entries(form), (QStringList{"C"}));
+    QCOMPARE(Entries(window), (QStringList{"C"}));
   }
 
   // The dialog's first filter shows a file of every format the readers
   // take, whatever the letter case.
   void addFilesDialogFirstFilterTakesEveryFormat() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     UserClick("PushButton1");
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -441,13 +458,13 @@ class Form1Test : public QObject, private test::WindowDriver {
     }
     for (const char* name : {"a.pdf", "a.odt", "a.xlsx"})
       QVERIFY2(!shownByFilter(QLatin1String(name)), name);
-    QCOMPARE(form.count(), 0);
+    QCOMPARE(window.count(), 0);
   }
 
   // A name typed into the add-files dialog, of a file that is not there, can
   // be taken with the mouse: Open stays usable, and the name is added.
   void addFilesDialogTakesATypedNameOfAMissingFile() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     Dialogs::setScripted(false);
     bool openUsable = false;
     QString folder;
@@ -475,15 +492,15 @@ class Form1Test : public QObject, private test::WindowDriver {
     poll.stop();
     Dialogs::setScripted(true);
     QVERIFY(openUsable);
-    QCOMPARE(Entries(form), QStringList{folder + QStringLiteral("/missing deck.pptx")});
+    QCOMPARE(Entries(window), QStringList{folder + QStringLiteral("/missing deck.pptx")});
   }
 
   void clearListEmptiesTheList() {
-    Form1& form = Open({"A", "B"});
+    MainWindow& window = Open({"A", "B"});
     Click("PushButton6");
-    QCOMPARE(form.count(), 0);
+    QCOMPARE(window.count(), 0);
     Click("PushButton6");
-    QCOMPARE(form.count(), 0);
+    QCOMPARE(window.count(), 0);
   }
 
   // While the window is busy nothing the user does reaches it: neither the
@@ -491,100 +508,100 @@ class Form1Test : public QObject, private test::WindowDriver {
   // button. Input the display queued while no events ran is dropped when the
   // work ends, instead of acting once the window is idle.
   void busyWindowTakesNoInput() {
-    Form1& form = Open({"A", "B", "C"});
-    QWindow* window = form.windowHandle();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    MainWindow& window = Open({"A", "B", "C"});
+    QWindow* handle = window.windowHandle();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     Select(2);
-    form.setSeparatorText(QStringLiteral("x"));
-    form.setBusy(true);
-    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    window.setSeparatorText(QStringLiteral("x"));
+    window.setBusy(true);
+    QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
     for (const char* name : {"PushButton3", "PushButton5", "PushButton6", "Option6", "Option3"}) {
       UserClick(name);
     }
-    form.listView()->setFocus();
-    QTest::keyClick(window, Qt::Key_Delete);
+    window.listView()->setFocus();
+    QTest::keyClick(handle, Qt::Key_Delete);
     test::UserDoubleClick(Viewport(), EntryCentre(2));
-    QTest::mousePress(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
-    QTest::mouseMove(window, test::InWindow(Viewport(), EntryCentre(3)));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(3)));
-    auto* text1 = Control<QLineEdit>("Text1");
-    text1->setFocus();
-    QTest::keyClick(window, Qt::Key_Y);
-    QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
-    QCOMPARE(form.selectedPosition(), 2);
-    QVERIFY(form.optionSelected(5) && form.optionSelected(1));
-    QCOMPARE(form.separatorText(), QStringLiteral("x"));
+    QTest::mousePress(handle, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
+    QTest::mouseMove(handle, test::InWindow(Viewport(), EntryCentre(3)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(3)));
+    auto* separatorBox = Control<QLineEdit>("Text1");
+    separatorBox->setFocus();
+    QTest::keyClick(handle, Qt::Key_Y);
+    QCOMPARE(Entries(window), (QStringList{"A", "B", "C"}));
+    QCOMPARE(window.selectedPosition(), 2);
+    QVERIFY(Selected("Option5") && Selected("Option1"));
+    QCOMPARE(window.separatorText(), QStringLiteral("x"));
 
     // What the display holds when the work ends: a click on Clear List and a
     // double-click on an entry, made during a step that ran no events.
     auto queue = [&](QEvent::Type type, QWidget* control, QPoint at, Qt::MouseButtons held) {
       const QPoint point = test::InWindow(control, at);
-      QCoreApplication::postEvent(window, new QMouseEvent(type, point, form.mapToGlobal(point),
+      QCoreApplication::postEvent(handle, new QMouseEvent(type, point, window.mapToGlobal(point),
                                                           Qt::LeftButton, held, Qt::NoModifier));
     };
     QWidget* clear = Control<QWidget>("PushButton6");
     queue(QEvent::MouseButtonPress, clear, {}, Qt::LeftButton);
     queue(QEvent::MouseButtonRelease, clear, {}, Qt::NoButton);
     queue(QEvent::MouseButtonDblClick, Viewport(), EntryCentre(2), Qt::LeftButton);
-    form.setBusy(false);
-    QVERIFY(!form.isBusy());
+    window.setBusy(false);
+    QVERIFY(!window.isBusy());
     QCoreApplication::processEvents();
-    QCOMPARE(Entries(form), (QStringList{"A", "B", "C"}));
+    QCOMPARE(Entries(window), (QStringList{"A", "B", "C"}));
 
     // Idle again: the same input acts.
     test::UserDoubleClick(Viewport(), EntryCentre(2));
-    QCOMPARE(Entries(form), (QStringList{"A", "C"}));
+    QCOMPARE(Entries(window), (QStringList{"A", "C"}));
     UserClick("PushButton6");
-    QCOMPARE(form.count(), 0);
+    QCOMPARE(window.count(), 0);
   }
 
   void dragCarriesTheEntry() {
-    Form1& form = Open({"A", "B", "C", "D"});
+    MainWindow& window = Open({"A", "B", "C", "D"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     QCOMPARE(Viewport()->cursor().shape(), Qt::BitmapCursor);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
-    QCOMPARE(Entries(form), (QStringList{"B", "A", "C", "D"}));
-    QCOMPARE(form.selectedPosition(), 2);
+    QCOMPARE(Entries(window), (QStringList{"B", "A", "C", "D"}));
+    QCOMPARE(window.selectedPosition(), 2);
     MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
-    QCOMPARE(Entries(form), (QStringList{"B", "C", "A", "D"}));
-    QCOMPARE(form.selectedPosition(), 3);
+    QCOMPARE(Entries(window), (QStringList{"B", "C", "A", "D"}));
+    QCOMPARE(window.selectedPosition(), 3);
     QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, EntryCentre(3));
-    QCOMPARE(form.selectedPosition(), 3);
+    QCOMPARE(window.selectedPosition(), 3);
     QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
     // Moving without a button held exchanges nothing.
     MoveOver(Viewport(), EntryCentre(1));
-    QCOMPARE(Entries(form), (QStringList{"B", "C", "A", "D"}));
+    QCOMPARE(Entries(window), (QStringList{"B", "C", "A", "D"}));
   }
 
   void dragJumpExchangesJustTwo() {
-    Form1& form = Open({"A", "B", "C", "D"});
+    MainWindow& window = Open({"A", "B", "C", "D"});
     QTest::mousePress(Viewport(), Qt::RightButton, {}, EntryCentre(1));
     MoveOver(Viewport(), EntryCentre(4), Qt::RightButton);
-    QCOMPARE(Entries(form), (QStringList{"D", "B", "C", "A"}));
-    QCOMPARE(form.selectedPosition(), 4);
+    QCOMPARE(Entries(window), (QStringList{"D", "B", "C", "A"}));
+    QCOMPARE(window.selectedPosition(), 4);
   }
 
   void dragOverEqualTextChangesNothing() {
-    Form1& form = Open({"A", "B", "A"});
+    MainWindow& window = Open({"A", "B", "A"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
-    QCOMPARE(Entries(form), (QStringList{"A", "B", "A"}));
-    QCOMPARE(form.selectedPosition(), 1);
+    QCOMPARE(Entries(window), (QStringList{"A", "B", "A"}));
+    QCOMPARE(window.selectedPosition(), 1);
   }
 
   void dragOfARemovedEntryDoesNothing() {
-    Form1& form = Open({"A", "B", "C"});
+    MainWindow& window = Open({"A", "B", "C"});
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
-    QTest::keyClick(form.listView(), Qt::Key_Delete);
+    QTest::keyClick(window.listView(), Qt::Key_Delete);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
-    QCOMPARE(Entries(form), (QStringList{"B", "C"}));
+    QCOMPARE(Entries(window), (QStringList{"B", "C"}));
     // The same after Move Up has replaced the dragged entry by a new one.
-    form.AddPath(QStringLiteral("D"));
+    window.AddPath(QStringLiteral("D"));
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(2));
     Click("PushButton3");
     MoveOver(Viewport(), EntryCentre(3), Qt::LeftButton);
-    QCOMPARE(Entries(form), (QStringList{"C", "B", "D"}));
+    QCOMPARE(Entries(window), (QStringList{"C", "B", "D"}));
   }
 
   void dragPointerWithoutItsFile() {
@@ -594,7 +611,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, EntryCentre(1));
     QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
     MoveOver(Viewport(), EntryCentre(2), Qt::LeftButton);
-    QCOMPARE(Entries(*form_), (QStringList{"B", "A"}));
+    QCOMPARE(Entries(*window_), (QStringList{"B", "A"}));
   }
 
   // A named pipe called drag.ico beside the program is no pointer file: a
@@ -604,15 +621,15 @@ class Form1Test : public QObject, private test::WindowDriver {
     const QString pipe = folder.filePath(QStringLiteral("drag.ico"));
     QVERIFY(test::MakeFifo(pipe));
     SetProgramFolder(folder.path());
-    Form1& form = Open({"A", "B"});
-    QWindow* window = form.windowHandle();
+    MainWindow& window = Open({"A", "B"});
+    QWindow* handle = window.windowHandle();
     QVERIFY(test::DoesNotWaitOn(pipe, [&] {
-      QTest::mousePress(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
+      QTest::mousePress(handle, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(1)));
     }));
     QCOMPARE(Viewport()->cursor().shape(), Qt::ArrowCursor);
-    QTest::mouseMove(window, test::InWindow(Viewport(), EntryCentre(2)));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(2)));
-    QCOMPARE(Entries(form), (QStringList{"B", "A"}));
+    QTest::mouseMove(handle, test::InWindow(Viewport(), EntryCentre(2)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, test::InWindow(Viewport(), EntryCentre(2)));
+    QCOMPARE(Entries(window), (QStringList{"B", "A"}));
   }
 
   void dragScrollsByScreenPosition_data() {
@@ -628,8 +645,8 @@ class Form1Test : public QObject, private test::WindowDriver {
     QFETCH(int, scrolled);
     QStringList entries;
     for (int i = 1; i <= 40; ++i) entries << QStringLiteral("/deck%1.pptx").arg(i);
-    Form1& form = Open(entries);
-    QTreeWidget* list = form.listView();
+    MainWindow& window = Open(entries);
+    QTreeWidget* list = window.listView();
     list->scrollToItem(list->topLevelItem(19), QAbstractItemView::PositionAtCenter);
     QScrollBar* bar = list->verticalScrollBar();
     // Drag from the first visible entry to the last visible one: both
@@ -655,49 +672,49 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void pointerRules() {
-    Form1& form = Open({"A"});
-    QVERIFY(form.hasHandPointerImage());
+    MainWindow& window = Open({"A"});
+    QVERIFY(window.hasHandPointerImage());
     auto over = [&](const char* name) { MoveOver(Control<QWidget>(name), QPoint(2, 2)); };
     over("PushButton1");
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
-    QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(window.mousePointer(), MainWindow::Pointer::Hand);
+    QCOMPARE(window.cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::BitmapCursor);
     over("Text1");
     over("ProgressBar1");
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+    QCOMPARE(window.mousePointer(), MainWindow::Pointer::Hand);
     for (const char* plain : {"Frame1", "Option3", "Frame2", "Option6"}) {
       over("PushButton3");
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Hand);
+      QCOMPARE(window.mousePointer(), MainWindow::Pointer::Hand);
       over(plain);
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+      QCOMPARE(window.mousePointer(), MainWindow::Pointer::Default);
     }
     over("PushButton9");
-    MoveOver(&form, QPoint(2, 530));
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    MoveOver(&window, QPoint(2, 530));
+    QCOMPARE(window.mousePointer(), MainWindow::Pointer::Default);
     over("PushButton2");
     MoveOver(Viewport(), QPoint(5, 5));
-    QCOMPARE(form.mousePointer(), Form1::Pointer::Default);
+    QCOMPARE(window.mousePointer(), MainWindow::Pointer::Default);
     QCOMPARE(Control<QLineEdit>("Text1")->cursor().shape(), Qt::IBeamCursor);
 
     // While busy the hourglass stays wherever the pointer goes.
-    form.setBusy(true);
+    window.setBusy(true);
     for (const char* name : {"PushButton5", "Frame1", "Option1", "ListView1", "Text1"}) {
       over(name);
-      QCOMPARE(form.mousePointer(), Form1::Pointer::Hourglass);
+      QCOMPARE(window.mousePointer(), MainWindow::Pointer::Hourglass);
     }
     MoveOver(Viewport(), QPoint(5, 5));
-    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
     QCOMPARE(Viewport()->cursor().shape(), Qt::WaitCursor);
   }
 
   void handPointerWithoutItsFile() {
     QTemporaryDir empty;
     SetProgramFolder(empty.path());
-    Form1& form = Open();
-    QVERIFY(!form.hasHandPointerImage());
+    MainWindow& window = Open();
+    QVERIFY(!window.hasHandPointerImage());
     MoveOver(Control<QWidget>("PushButton1"), QPoint(2, 2));
-    QVERIFY(!form.testAttribute(Qt::WA_SetCursor));
-    QVERIFY(!form.isBusy());
+    QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
+    QVERIFY(!window.isBusy());
   }
 
   void unreadableHandPointerIsReportedAtLine106_data() {
@@ -717,10 +734,10 @@ class Form1Test : public QObject, private test::WindowDriver {
       file.write("not a pointer");
     }
     SetProgramFolder(folder.path());
-    std::unique_ptr<Form1> opened;
+    std::unique_ptr<MainWindow> opened;
     QVERIFY(test::DoesNotWaitOn(hand, [&] { opened = test::OpenWindow(desktop_); }));
-    form_ = std::move(opened);
-    Form1& form = *form_;
+    window_ = std::move(opened);
+    MainWindow& window = *window_;
     const auto shown = Dialogs::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
@@ -728,7 +745,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
                                    QStringLiteral("at line 106\r\r")));
     // The load step went on.
-    QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+    QCOMPARE(window.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
   }
 
   // A results folder that cannot be used ends the program before the window
@@ -768,13 +785,13 @@ class Form1Test : public QObject, private test::WindowDriver {
     QVERIFY(shown[0].text.contains(named));
     QVERIFY(!shown[0].text.contains(QStringLiteral("842001")));
     if (othersMayWrite) QVERIFY(shown[0].text.contains(QStringLiteral("(chmod go-w)")));
-    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) QVERIFY(!topLevel->isVisible());
   }
 
   void titlesAreTheBoxesOwn() {
     // Qt would append a display name to every title on the desktop.
     QCoreApplication::setApplicationName(QStringLiteral("form1-test"));
-    Form1& form = Open();
+    MainWindow& window = Open();
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("form1-test"));
     Dialogs::setScripted(false);
     QStringList titles;
@@ -786,19 +803,21 @@ class Form1Test : public QObject, private test::WindowDriver {
       }
     });
     poll.start(20);
-    form.dialogs().errorReport(QStringLiteral("Something failed"));
-    form.dialogs().getExistingDirectory(QStringLiteral("Please select folder:"), QDir::homePath());
-    form.dialogs().message(form.dialogs().applicationTitle(), QStringLiteral("No files added."));
+    window.dialogs().errorReport(QStringLiteral("Something failed"));
+    window.dialogs().getExistingDirectory(QStringLiteral("Please select folder:"),
+                                          QDir::homePath());
+    window.dialogs().message(window.dialogs().applicationTitle(),
+                             QStringLiteral("No files added."));
     poll.stop();
     Dialogs::setScripted(true);
     QCOMPARE(titles, (QStringList{"Application Error", "Please select folder:", "Tabulon"}));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tabulon"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tabulon"));
   }
 
   void keyboardTabStopsArrowsAndEnter() {
-    Form1& form = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    MainWindow& window = Open({"/a.pptx", "/b.pptx", "/c.pptx"});
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     auto focusName = [] {
       QWidget* focus = QApplication::focusWidget();
       return focus ? focus->objectName() : QString();
@@ -807,7 +826,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     // A round of Tab from the list: each option group is one stop, on its
     // selected button.
     auto tabRound = [&] {
-      form.listView()->setFocus(Qt::TabFocusReason);
+      window.listView()->setFocus(Qt::TabFocusReason);
       QStringList stops;
       do {
         press(Qt::Key_Tab);
@@ -819,31 +838,31 @@ class Form1Test : public QObject, private test::WindowDriver {
                                  "PushButton2", "PushButton6", "PushButton9", "ListView1"};
     QCOMPARE(tabRound(), QStringList({"Text1", "Option1", "Option5"}) + buttons);
     // The arrow keys move inside a group and select as they go.
-    form.listView()->setFocus(Qt::TabFocusReason);
+    window.listView()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("Option1"));
     press(Qt::Key_Down);
     QCOMPARE(focusName(), QStringLiteral("Option2"));
-    QVERIFY(form.optionSelected(2) && !form.optionSelected(1));
+    QVERIFY(Selected("Option2") && !Selected("Option1"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("Option5"));
     press(Qt::Key_Down);
-    QVERIFY(form.optionSelected(6) && !form.optionSelected(5));
+    QVERIFY(Selected("Option6") && !Selected("Option5"));
     QCOMPARE(tabRound(), QStringList({"Text1", "Option2", "Option6"}) + buttons);
     // A click on the separator option moves the group's stop to it.
     QTest::mouseClick(Control<QRadioButton>("Option7"), Qt::LeftButton, {}, QPoint(6, 8));
-    QVERIFY(form.optionSelected(7));
+    QVERIFY(Selected("Option7"));
     QCOMPARE(tabRound(), QStringList({"Text1", "Option6", "Option7"}) + buttons);
 
     // Return and Enter press the focused button.
     Select(2);
     Control<QPushButton>("PushButton3")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return);
-    QCOMPARE(Entries(form), (QStringList{"/b.pptx", "/a.pptx", "/c.pptx"}));
+    QCOMPARE(Entries(window), (QStringList{"/b.pptx", "/a.pptx", "/c.pptx"}));
     Control<QPushButton>("PushButton6")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(form.count(), 0);
+    QCOMPARE(window.count(), 0);
   }
 
   void darkSchemeKeepsEveryLabelReadable_data() {
@@ -862,12 +881,12 @@ class Form1Test : public QObject, private test::WindowDriver {
       SetProgramFolder(program.path());
       QApplication::setPalette(DarkPalette());
     }
-    Form1& form = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
-    form.setSeparatorText(QStringLiteral("ab"));
-    form.setProgress(0, QStringLiteral("Processing: Budget.odp"));
+    MainWindow& window = Open({"/home/ana/Talks/Quarterly review.pptx", "/home/ana/Budget.odp"});
+    window.setSeparatorText(QStringLiteral("ab"));
+    window.setProgress(0, QStringLiteral("Processing: Budget.odp"));
     QApplication::setPalette(DarkPalette());
     QApplication::processEvents();
-    const QImage picture = form.grab().toImage();
+    const QImage picture = window.grab().toImage();
     // One palette: the frames and options take the colours of the scheme.
     const QColor frame = Control<QGroupBox>("Frame1")->palette().color(QPalette::Window);
     QApplication::setPalette(light);
@@ -879,7 +898,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     };
     QList<Label> labels;
     auto inWindow = [&](QWidget* widget, QRect area) {
-      return QRect(widget->mapTo(&form, area.topLeft()), area.size());
+      return QRect(widget->mapTo(&window, area.topLeft()), area.size());
     };
     for (int n = 1; n <= 7; ++n) {
       auto* option = Control<QRadioButton>(qPrintable(QStringLiteral("Option%1").arg(n)));
@@ -897,7 +916,7 @@ class Form1Test : public QObject, private test::WindowDriver {
           {name, inWindow(frame, QRect(0, 0, metrics.horizontalAdvance(frame->title()) + 16,
                                        metrics.height()))});
     }
-    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
       // The caption of Move Up and Move Down stands under the arrow.
       const int top = button->height() > 40 ? 40 : 4;
       labels.append(
@@ -905,9 +924,9 @@ class Form1Test : public QObject, private test::WindowDriver {
     }
     auto* progress = Control<QProgressBar>("ProgressBar1");
     labels.append({"ProgressBar1", inWindow(progress, progress->rect().adjusted(3, 3, -3, -3))});
-    auto* text1 = Control<QLineEdit>("Text1");
-    labels.append({"Text1", inWindow(text1, text1->rect().adjusted(3, 3, -3, -3))});
-    auto* list = form.listView();
+    auto* separatorBox = Control<QLineEdit>("Text1");
+    labels.append({"Text1", inWindow(separatorBox, separatorBox->rect().adjusted(3, 3, -3, -3))});
+    auto* list = window.listView();
     labels.append({"list header", inWindow(list->header(), list->header()->rect())});
     labels.append(
         {"list entry", inWindow(list->viewport(), list->visualItemRect(list->topLevelItem(0)))});
@@ -921,18 +940,18 @@ class Form1Test : public QObject, private test::WindowDriver {
   }
 
   void closingEndsTheProgram() {
-    Form1& form = Open();
+    MainWindow& window = Open();
     // The closing removes the exchange file of a run in progress, then ends
     // the program.
     ExchangeFile exchange = ExchangeFile::Write(QStringLiteral("slide text"));
     QVERIFY(QFile::exists(exchange.path()));
-    form.close();
+    window.close();
     QVERIFY(!QFile::exists(exchange.path()));
     QCOMPARE(desktop_.ends, 1);
   }
 
   void filesDroppedOnTheListAreAdded() {
-    Form1& form = Open({"/first.pptx"});
+    MainWindow& window = Open({"/first.pptx"});
     QTemporaryDir talks;
     const QString b = talks.filePath(QStringLiteral("b.pptx"));
     const QString ab = talks.filePath(QStringLiteral("a b.odp"));
@@ -953,22 +972,22 @@ class Form1Test : public QObject, private test::WindowDriver {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Viewport(), &drop);
-    QCOMPARE(Entries(form), (QStringList{"/first.pptx", b, ab}));
+    QCOMPARE(Entries(window), (QStringList{"/first.pptx", b, ab}));
   }
 
   void progressShowsItsTextAsGiven() {
-    Form1& form = Open();
-    QCOMPARE(form.progressText(), QStringLiteral("Progress Bar"));
-    form.setProgress(42.5, QStringLiteral("deck %p %v 100%"));
-    QCOMPARE(form.progressText(), QStringLiteral("deck %p %v 100%"));
+    MainWindow& window = Open();
+    QCOMPARE(window.progressText(), QStringLiteral("Progress Bar"));
+    window.setProgress(42.5, QStringLiteral("deck %p %v 100%"));
+    QCOMPARE(window.progressText(), QStringLiteral("deck %p %v 100%"));
     QCOMPARE(Control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("deck %p %v 100%"));
-    QCOMPARE(form.progressValue(), 42.5);
-    form.setProgress(250, QString());
-    QCOMPARE(form.progressValue(), 100.0);
+    QCOMPARE(window.progressValue(), 42.5);
+    window.setProgress(250, QString());
+    QCOMPARE(window.progressValue(), 100.0);
   }
 };
 
 }  // namespace tabulon
 
-QTEST_MAIN(tabulon::Form1Test)
-#include "Form1Test.moc"
+QTEST_MAIN(tabulon::MainWindowTest)
+#include "MainWindowTest.moc"

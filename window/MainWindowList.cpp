@@ -8,9 +8,9 @@
 #include "base/ProgramFolder.h"
 #include "window/BusyInput.h"
 #include "window/Controls.h"
-#include "window/Form1.h"
-#include "window/FormHosts.h"
+#include "window/MainWindow.h"
 #include "window/PointerFile.h"
+#include "window/WindowHosts.h"
 
 // The window's file list: positions, the buttons that move, remove and clear
 // entries, the drag reorder, the start button, and the pointer rules.
@@ -19,24 +19,24 @@ namespace tabulon {
 
 // --- The file list ----------------------------------------------------------
 
-void Form1::AddPath(const QString& path) {
+void MainWindow::AddPath(const QString& path) {
   auto* entry = new QTreeWidgetItem(QStringList{path});
   list_->addTopLevelItem(entry);
 }
 
-int Form1::count() const {
+int MainWindow::count() const {
   return list_->topLevelItemCount();
 }
 
-QString Form1::entryText(int position) const {
+QString MainWindow::entryText(int position) const {
   return item(position)->text(0);
 }
 
-QTreeWidget* Form1::listView() const {
+QTreeWidget* MainWindow::listView() const {
   return list_;
 }
 
-QTreeWidgetItem* Form1::item(int position) const {
+QTreeWidgetItem* MainWindow::item(int position) const {
   QTreeWidgetItem* entry = nullptr;
   if (position >= 1) entry = list_->topLevelItem(position - 1);
   if (!entry) {
@@ -47,7 +47,7 @@ QTreeWidgetItem* Form1::item(int position) const {
   return entry;
 }
 
-void Form1::insertEntry(int position, const QString& text) {
+void MainWindow::insertEntry(int position, const QString& text) {
   if (position < 1 || position > count() + 1) {
     throw Failure(QStringLiteral("An entry cannot be inserted at position %1 of the file list "
                                  "(it holds %2).")
@@ -57,34 +57,34 @@ void Form1::insertEntry(int position, const QString& text) {
   list_->insertTopLevelItem(position - 1, new QTreeWidgetItem(QStringList{text}));
 }
 
-void Form1::removeEntry(int position) {
+void MainWindow::removeEntry(int position) {
   delete item(position);
 }
 
-int Form1::positionOf(const QTreeWidgetItem* entry) const {
+int MainWindow::positionOf(const QTreeWidgetItem* entry) const {
   return list_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(entry)) + 1;
 }
 
-int Form1::selectedPosition() const {
+int MainWindow::selectedPosition() const {
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();
   return selected.isEmpty() ? 0 : positionOf(selected.first());
 }
 
-QTreeWidgetItem* Form1::dragItem() const {
+QTreeWidgetItem* MainWindow::dragItem() const {
   if (!dragItem_.isValid()) return nullptr;
   return list_->itemFromIndex(dragItem_);
 }
 
-void Form1::AddListColumn(const QString& header) {
+void MainWindow::AddListColumn(const QString& header) {
   list_->setColumnCount(1);
   list_->setHeaderLabels({header});
 }
 
-void Form1::SetListColumnWidth(int twips) {
+void MainWindow::SetListColumnWidth(int twips) {
   list_->setColumnWidth(0, static_cast<int>(std::lround(twips / 15.0)));
 }
 
-void Form1::PushButton3_Click() {
+void MainWindow::moveSelectedUp() {
   Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kMoveUp));
   if (procedure.Test(100, [&] { return isBusy(); })) return;
   if (procedure.Test(102, [&] { return count() == 0; })) return;
@@ -105,7 +105,7 @@ void Form1::PushButton3_Click() {
   }
 }
 
-void Form1::PushButton5_Click() {
+void MainWindow::moveSelectedDown() {
   Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kMoveDown));
   if (procedure.Test(100, [&] { return isBusy(); })) return;
   if (procedure.Test(102, [&] { return count() == 0; })) return;
@@ -129,19 +129,19 @@ void Form1::PushButton5_Click() {
   }
 }
 
-void Form1::PushButton6_Click() {
+void MainWindow::clearList() {
   Procedure procedure(dialogs_, QString::fromLatin1(procedure_text::kClearList));
   procedure.Step(100, [&] {
     if (!isBusy()) list_->clear();
   });
 }
 
-void Form1::PushButton2_Click() {
-  FormImportHost host(*this);
+void MainWindow::startImport() {
+  WindowImportHost host(*this);
   ImportFiles(host);
 }
 
-void Form1::removeSelectedEntry() {
+void MainWindow::removeSelectedEntry() {
   if (isBusy() || count() == 0) return;
   const int p = selectedPosition();
   if (p == 0) return;
@@ -149,19 +149,11 @@ void Form1::removeSelectedEntry() {
   list_->clearSelection();
 }
 
-void Form1::ListView1_KeyDown(int key) {
-  if (key == Qt::Key_Delete) removeSelectedEntry();
-}
-
-void Form1::ListView1_DblClick() {
-  removeSelectedEntry();
-}
-
-void Form1::ListView1_MouseDown() {
+void MainWindow::beginReorder() {
   mouseIsDown_ = true;
 }
 
-void Form1::ListView1_ItemClick() {
+void MainWindow::pickReorderEntry() {
   // Read anew at every click, as a regular file only: a named pipe or a
   // device in its place gives the standard arrow at once.
   QCursor pointer(Qt::ArrowCursor);
@@ -179,7 +171,7 @@ void Form1::ListView1_ItemClick() {
                                  : QPersistentModelIndex(list_->indexFromItem(selected.first()));
 }
 
-void Form1::ListView1_MouseMove(const QPoint& position) {
+void MainWindow::dragReorder(const QPoint& position) {
   PointerToDefault();
   if (!mouseIsDown_) return;
   QTreeWidgetItem* hitItem = list_->itemAt(position);
@@ -201,30 +193,30 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
   }
 }
 
-void Form1::ListView1_MouseUp() {
+void MainWindow::endReorder() {
   mouseIsDown_ = false;
   setListPointer(QCursor(Qt::ArrowCursor));
 }
 
 // --- Pointer ----------------------------------------------------------------
 
-bool Form1::isBusy() const {
+bool MainWindow::isBusy() const {
   return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
 }
 
-void Form1::setBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
   // Input the user made during the work, also what the windowing system
   // still holds, is dropped before the window takes input again.
   if (!busy && isBusy()) busyInput_->drain();
   setMousePointer(busy ? Pointer::Hourglass : Pointer::Default);
 }
 
-void Form1::setMousePointer(Pointer pointer) {
+void MainWindow::setMousePointer(Pointer pointer) {
   pointer_ = pointer;
   applyPointer();
 }
 
-void Form1::applyPointer() {
+void MainWindow::applyPointer() {
   // A pointer other than the default shows over every control; with the
   // default each control shows its own.
   std::optional<QCursor> shape;
@@ -235,29 +227,29 @@ void Form1::applyPointer() {
   }
   if (shape) {
     setCursor(*shape);
-    text1_->setCursor(*shape);
+    separatorBox_->setCursor(*shape);
     list_->viewport()->setCursor(*shape);
   } else {
     unsetCursor();
-    text1_->setCursor(Qt::IBeamCursor);
+    separatorBox_->setCursor(Qt::IBeamCursor);
     list_->viewport()->setCursor(listPointer_);
   }
 }
 
-void Form1::setListPointer(const QCursor& cursor) {
+void MainWindow::setListPointer(const QCursor& cursor) {
   listPointer_ = cursor;
   applyPointer();
 }
 
-void Form1::PointerToDefault() {
+void MainWindow::PointerToDefault() {
   if (!isBusy()) setMousePointer(Pointer::Default);
 }
 
-void Form1::PointerToHand() {
+void MainWindow::PointerToHand() {
   if (!isBusy()) setMousePointer(Pointer::Hand);
 }
 
-void Form1::LoadHandPointer(const QString& file) {
+void MainWindow::LoadHandPointer(const QString& file) {
   const QImage image = ReadPointerImage(file);
   const QPoint hotSpot = ReadCursorHotSpot(file, image.size());
   hand_ = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());

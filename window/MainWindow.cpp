@@ -1,4 +1,4 @@
-#include "window/Form1.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,10 +22,10 @@
 #include "engine/ExchangeFile.h"
 #include "window/BusyInput.h"
 #include "window/Controls.h"
-#include "window/FormHosts.h"
+#include "window/WindowHosts.h"
 
 // The window: its controls and their layout, colours, events, options,
-// separator and progress. The list and its handlers are in Form1List.cpp.
+// separator and progress. The list and its handlers are in MainWindowList.cpp.
 
 namespace tabulon {
 
@@ -43,7 +43,7 @@ class EntryDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
-Form1::Form1(Services& services, QWidget* parent)
+MainWindow::MainWindow(Services& services, QWidget* parent)
     : QWidget(parent), services_(services), dialogs_(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tabulon"));
@@ -61,9 +61,9 @@ Form1::Form1(Services& services, QWidget* parent)
   setPlainColours(QPalette::Base);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::buildControls() {
+void MainWindow::buildControls() {
   list_ = new FileListView(this);
   list_->setObjectName(QStringLiteral("ListView1"));
   list_->setGeometry(Twips(120, 120, 6850, 2535));
@@ -88,7 +88,7 @@ void Form1::buildControls() {
   list_->viewport()->setMouseTracking(true);
   list_->viewport()->installEventFilter(this);
   list_->installEventFilter(this);
-  connect(list_, &QTreeWidget::itemPressed, this, [this] { ListView1_ItemClick(); });
+  connect(list_, &QTreeWidget::itemPressed, this, [this] { pickReorderEntry(); });
 
   progress_ = new ProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -99,23 +99,23 @@ void Form1::buildControls() {
   progress_->setAlignment(Qt::AlignCenter);
   progress_->setShownText(QStringLiteral("Progress Bar"));
 
-  frame1_ = new QGroupBox(QStringLiteral("Column Separation Options"), this);
-  frame1_->setObjectName(QStringLiteral("Frame1"));
-  frame1_->setGeometry(Twips(120, 4830, 7800, 2100));
+  separatorFrame_ = new QGroupBox(QStringLiteral("Column Separation Options"), this);
+  separatorFrame_->setObjectName(QStringLiteral("Frame1"));
+  separatorFrame_->setGeometry(Twips(120, 4830, 7800, 2100));
 
-  text1_ = new QLineEdit(frame1_);
-  text1_->setObjectName(QStringLiteral("Text1"));
-  text1_->setGeometry(Twips(5640, 1305, 1455, 330));
+  separatorBox_ = new QLineEdit(separatorFrame_);
+  separatorBox_->setObjectName(QStringLiteral("Text1"));
+  separatorBox_->setGeometry(Twips(5640, 1305, 1455, 330));
   // The separator may be of any length.
-  text1_->setMaxLength(std::numeric_limits<int>::max());
+  separatorBox_->setMaxLength(std::numeric_limits<int>::max());
   // The box's text until the load step puts the stored separator in.
-  text1_->setText(QStringLiteral("Text1"));
-  connect(text1_, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+  separatorBox_->setText(QStringLiteral("Text1"));
+  connect(separatorBox_, &QLineEdit::textChanged, this, &MainWindow::storeSeparatorText);
 
-  // The option buttons of one frame form one group. They are made in this
-  // order, Frame2 after the first four, so that the focus chain can be put
-  // in the designed tab order below.
+  // The option buttons of one frame form one group. Their object names keep
+  // the numbers the window was designed with (Option1 to Option7).
   struct OptionDesign {
+    QRadioButton** member;
     int number;
     QGroupBox* frame;
     const char* text;
@@ -128,64 +128,71 @@ void Form1::buildControls() {
       auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
       option->setObjectName(QStringLiteral("Option%1").arg(design.number));
       option->setGeometry(design.geometry);
-      options_[design.number - 1] = option;
+      *design.member = option;
     }
   };
   addOptions({
-      {4, frame1_, "Create a new column in Excel for every X in PowerPoint file",
-       Twips(240, 1350, 5355, 255)},
-      {3, frame1_, "Create a new column in Excel for every comma in PowerPoint file",
+      {&splitAtText_, 4, separatorFrame_,
+       "Create a new column in Excel for every X in PowerPoint file", Twips(240, 1350, 5355, 255)},
+      {&splitAtComma_, 3, separatorFrame_,
+       "Create a new column in Excel for every comma in PowerPoint file",
        Twips(240, 1000, 6615, 255)},
-      {2, frame1_, "Create a new column in Excel for every space in PowerPoint file",
+      {&splitAtSpace_, 2, separatorFrame_,
+       "Create a new column in Excel for every space in PowerPoint file",
        Twips(240, 650, 6615, 255)},
-      {1, frame1_, "Do not create new columns in Excel by specific character",
+      {&noSplit_, 1, separatorFrame_, "Do not create new columns in Excel by specific character",
        Twips(240, 300, 5655, 255)},
   });
 
-  frame2_ = new QGroupBox(QStringLiteral("Import Options"), this);
-  frame2_->setObjectName(QStringLiteral("Frame2"));
-  frame2_->setGeometry(Twips(120, 3750, 7800, 1035));
+  importFrame_ = new QGroupBox(QStringLiteral("Import Options"), this);
+  importFrame_->setObjectName(QStringLiteral("Frame2"));
+  importFrame_->setGeometry(Twips(120, 3750, 7800, 1035));
   // A child of the window made after the frames, so it outlives them.
   auto* frameStyle = new FrameStyle;
   frameStyle->setParent(this);
-  frame1_->setStyle(frameStyle);
-  frame2_->setStyle(frameStyle);
+  separatorFrame_->setStyle(frameStyle);
+  importFrame_->setStyle(frameStyle);
   addOptions({
-      {5, frame2_, "Import all PowerPoint files to a single sheet", Twips(240, 300, 5655, 255)},
-      {6, frame2_, "Import all PowerPoint files to individual sheets and name sheets by file",
+      {&singleSheet_, 5, importFrame_, "Import all PowerPoint files to a single sheet",
+       Twips(240, 300, 5655, 255)},
+      {&sheetPerFile_, 6, importFrame_,
+       "Import all PowerPoint files to individual sheets and name sheets by file",
        Twips(240, 650, 6615, 255)},
-      {7, frame1_, "Create a new column in Excel for every tab in PowerPoint file",
+      {&splitAtTab_, 7, separatorFrame_,
+       "Create a new column in Excel for every tab in PowerPoint file",
        Twips(240, 1700, 5715, 255)},
   });
-  options_[4]->setChecked(true);
-  options_[0]->setChecked(true);
+  singleSheet_->setChecked(true);
+  noSplit_->setChecked(true);
   // A group of option buttons is one stop of the Tab key, on its selected
   // button; the arrow keys move inside the group and select as they go.
-  for (QRadioButton* option : options_) {
+  for (QRadioButton* option : optionButtons()) {
     connect(option, &QAbstractButton::toggled, this, [this] { fixOptionTabStops(); });
   }
   fixOptionTabStops();
 
+  // The push buttons' object names keep the numbers the window was designed
+  // with (PushButton1 to PushButton9).
   struct ButtonDesign {
+    QPushButton** member;
     int number;
     const char* text;
     QRect geometry;
   };
   const ButtonDesign buttonDesigns[] = {
-      {3, "Move Up", Twips(7080, 120, 840, 1200)},
-      {5, "Move Down", Twips(7080, 1440, 840, 1200)},
-      {1, "Add PowerPoint File(s)", Twips(120, 2760, 3840, 405)},
-      {4, "Add All File(s) In Folder", Twips(4080, 2760, 3840, 405)},
-      {2, "Start Importing PowerPoint Files", Twips(120, 7050, 7800, 405)},
-      {6, "Clear List", Twips(120, 3270, 3840, 405)},
-      {9, "Load Sample/Example Files", Twips(4080, 3270, 3840, 405)},
+      {&moveUpButton_, 3, "Move Up", Twips(7080, 120, 840, 1200)},
+      {&moveDownButton_, 5, "Move Down", Twips(7080, 1440, 840, 1200)},
+      {&addFilesButton_, 1, "Add PowerPoint File(s)", Twips(120, 2760, 3840, 405)},
+      {&addFolderButton_, 4, "Add All File(s) In Folder", Twips(4080, 2760, 3840, 405)},
+      {&startButton_, 2, "Start Importing PowerPoint Files", Twips(120, 7050, 7800, 405)},
+      {&clearButton_, 6, "Clear List", Twips(120, 3270, 3840, 405)},
+      {&samplesButton_, 9, "Load Sample/Example Files", Twips(4080, 3270, 3840, 405)},
   };
-  int index = 0;
   for (const auto& design : buttonDesigns) {
     const QString text = QString::fromUtf8(design.text);
     QPushButton* button = nullptr;
-    if (design.number == 3 || design.number == 5) {
-      const QPixmap picture = QPixmap::fromImage(DrawArrow(design.number == 3));
+    if (design.member == &moveUpButton_ || design.member == &moveDownButton_) {
+      const QPixmap picture = QPixmap::fromImage(DrawArrow(design.member == &moveUpButton_));
       button = new PictureButton(text, picture, this);
     } else {
       button = new QPushButton(text, this);
@@ -193,33 +200,32 @@ void Form1::buildControls() {
     button->setObjectName(QStringLiteral("PushButton%1").arg(design.number));
     button->setGeometry(design.geometry);
     button->setFont(ButtonFont());
-    buttons_[index++] = button;
+    *design.member = button;
   }
-  auto button = [this](int number) {
-    return findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
-  };
-  connect(button(1), &QPushButton::clicked, this, [this] {
-    FormFileList list(*this);
+  connect(addFilesButton_, &QPushButton::clicked, this, [this] {
+    WindowFileList list(*this);
     PushButton1_Click(list);
   });
-  connect(button(2), &QPushButton::clicked, this, &Form1::PushButton2_Click);
-  connect(button(3), &QPushButton::clicked, this, &Form1::PushButton3_Click);
-  connect(button(4), &QPushButton::clicked, this, [this] {
-    FormFileList list(*this);
+  connect(startButton_, &QPushButton::clicked, this, &MainWindow::startImport);
+  connect(moveUpButton_, &QPushButton::clicked, this, &MainWindow::moveSelectedUp);
+  connect(addFolderButton_, &QPushButton::clicked, this, [this] {
+    WindowFileList list(*this);
     PushButton4_Click(list);
   });
-  connect(button(5), &QPushButton::clicked, this, &Form1::PushButton5_Click);
-  connect(button(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
-  connect(button(9), &QPushButton::clicked, this, [this] {
-    FormFileList list(*this);
+  connect(moveDownButton_, &QPushButton::clicked, this, &MainWindow::moveSelectedDown);
+  connect(clearButton_, &QPushButton::clicked, this, &MainWindow::clearList);
+  connect(samplesButton_, &QPushButton::clicked, this, [this] {
+    WindowFileList list(*this);
     PushButton9_Click(list);
   });
 
   // Tab order as the window is designed.
-  const QList<QWidget*> tabOrder = {list_,       progress_,   frame1_,     text1_,    options_[3],
-                                    options_[2], options_[1], options_[0], frame2_,   options_[4],
-                                    options_[5], options_[6], button(3),   button(5), button(1),
-                                    button(4),   button(2),   button(6),   button(9)};
+  const QList<QWidget*> tabOrder = {
+      list_,         progress_,       separatorFrame_, separatorBox_,
+      splitAtText_,  splitAtComma_,   splitAtSpace_,   noSplit_,
+      importFrame_,  singleSheet_,    sheetPerFile_,   splitAtTab_,
+      moveUpButton_, moveDownButton_, addFilesButton_, addFolderButton_,
+      startButton_,  clearButton_,    samplesButton_};
   for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   // The pointer rules act on mouse moves over these controls; the text box
@@ -229,7 +235,7 @@ void Form1::buildControls() {
     control->setMouseTracking(true);
     control->installEventFilter(this);
   }
-  for (QPushButton* pushButton : buttons_) {
+  for (QPushButton* pushButton : pushButtons()) {
     pushButton->setMouseTracking(true);
     pushButton->installEventFilter(this);
   }
@@ -243,28 +249,38 @@ void Form1::buildControls() {
   pinDesktopColours();
 }
 
-void Form1::pinDesktopColours() {
+void MainWindow::pinDesktopColours() {
   desktopSeen_ = QGuiApplication::palette();
-  for (QPushButton* pushButton : buttons_) PinToDesktop(pushButton);
+  for (QPushButton* pushButton : pushButtons()) PinToDesktop(pushButton);
   PinToDesktop(list_);
-  PinToDesktop(text1_);
+  PinToDesktop(separatorBox_);
   PinToDesktop(progress_);
 }
 
-QList<QWidget*> Form1::plainControls() const {
-  return {const_cast<Form1*>(this),
-          frame1_,
-          options_[3],
-          options_[2],
-          options_[1],
-          options_[0],
-          frame2_,
-          options_[4],
-          options_[5],
-          options_[6]};
+QList<QWidget*> MainWindow::plainControls() const {
+  return {const_cast<MainWindow*>(this),
+          separatorFrame_,
+          splitAtText_,
+          splitAtComma_,
+          splitAtSpace_,
+          noSplit_,
+          importFrame_,
+          singleSheet_,
+          sheetPerFile_,
+          splitAtTab_};
 }
 
-void Form1::setPlainColours(QPalette::ColorRole background) {
+QList<QRadioButton*> MainWindow::optionButtons() const {
+  return {noSplit_,     splitAtSpace_, splitAtComma_, splitAtText_,
+          singleSheet_, sheetPerFile_, splitAtTab_};
+}
+
+QList<QPushButton*> MainWindow::pushButtons() const {
+  return {moveUpButton_, moveDownButton_, addFilesButton_, addFolderButton_,
+          startButton_,  clearButton_,    samplesButton_};
+}
+
+void MainWindow::setPlainColours(QPalette::ColorRole background) {
   plainRole_ = background;
   const QPalette desktop = QGuiApplication::palette();
   const QColor back = desktop.color(background);
@@ -272,20 +288,20 @@ void Form1::setPlainColours(QPalette::ColorRole background) {
   for (QWidget* control : plainControls()) SetColours(control, back, text);
 }
 
-void Form1::fixOptionTabStops() {
-  for (QRadioButton* option : options_) {
+void MainWindow::fixOptionTabStops() {
+  for (QRadioButton* option : optionButtons()) {
     option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 
 // --- Events -----------------------------------------------------------------
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   QWidget* viewport = list_->viewport();
   if (watched == viewport) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        ListView1_MouseDown();
+        beginReorder();
         if (!list_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
           // A press on the empty part of the list keeps the selection: it may
           // be the first half of a double-click, which removes the selected
@@ -295,16 +311,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
       case QEvent::MouseButtonDblClick:
-        ListView1_MouseDown();
-        ListView1_DblClick();
+        beginReorder();
+        removeSelectedEntry();
         return true;
       case QEvent::MouseMove:
-        ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        dragReorder(static_cast<QMouseEvent*>(event)->position().toPoint());
         // While a button is held the list's own selection must not follow the
         // pointer: the drag reorder moves the selection.
         return mouseIsDown_;
       case QEvent::MouseButtonRelease:
-        ListView1_MouseUp();
+        endReorder();
         return false;
       case QEvent::DragEnter:
       case QEvent::DragMove: {
@@ -321,7 +337,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        FormFileList list(*this);
+        WindowFileList list(*this);
         ListView1_OLEDragDrop(list, drop->mimeData());
         return true;
       }
@@ -332,12 +348,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Delete) return false;
-    ListView1_KeyDown(key);
+    removeSelectedEntry();
     return true;
   }
   if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event)->key())) {
     // Return or Enter presses the push button that has the focus.
-    for (QPushButton* button : buttons_) {
+    for (QPushButton* button : pushButtons()) {
       if (watched == button) {
         button->click();
         return true;
@@ -347,12 +363,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // A press that gave an option the focus without selecting it must not
     // leave the Tab stop there.
-    for (QRadioButton* option : options_) {
+    for (QRadioButton* option : optionButtons()) {
       if (watched == option) fixOptionTabStops();
     }
   }
   if (event->type() == QEvent::MouseMove) {
-    for (QPushButton* button : buttons_) {
+    for (QPushButton* button : pushButtons()) {
       if (watched == button) {
         PointerToHand();
         return false;
@@ -363,12 +379,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event) {
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   PointerToDefault();
   QWidget::mouseMoveEvent(event);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   // An exchange file of a run cut short by the closing must not stay behind.
   RemoveLiveExchangeFiles();
@@ -382,7 +398,7 @@ void Form1::closeEvent(QCloseEvent* event) {
   services_.endProgram();
 }
 
-void Form1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   // The desktop's colour scheme changed while the program runs: the window
   // hears of it as a change of its own palette.
   if (event->type() == QEvent::PaletteChange && QGuiApplication::palette() != desktopSeen_) {
@@ -396,21 +412,37 @@ void Form1::changeEvent(QEvent* event) {
 
 // --- Options, separator, progress -------------------------------------------
 
-bool Form1::optionSelected(int n) const {
-  return n >= 1 && n <= 7 && options_[n - 1]->isChecked();
+bool MainWindow::singleSheet() const {
+  return singleSheet_->isChecked();
 }
 
-QString Form1::separatorText() const {
-  return text1_->text();
+ColumnSplit MainWindow::columnSplit() const {
+  // One button of the group is selected; were several, the first of space,
+  // comma, own text and tab would decide.
+  ColumnSplit split{Split::None, separatorBox_->text()};
+  if (splitAtSpace_->isChecked()) {
+    split.split = Split::Space;
+  } else if (splitAtComma_->isChecked()) {
+    split.split = Split::Comma;
+  } else if (splitAtText_->isChecked()) {
+    split.split = Split::Text;
+  } else if (splitAtTab_->isChecked()) {
+    split.split = Split::Tab;
+  }
+  return split;
 }
 
-void Form1::setSeparatorText(const QString& text) {
-  text1_->setText(text);
+QString MainWindow::separatorText() const {
+  return separatorBox_->text();
 }
 
-void Form1::Text1_Change(const QString& text) {
+void MainWindow::setSeparatorText(const QString& text) {
+  separatorBox_->setText(text);
+}
+
+void MainWindow::storeSeparatorText(const QString& text) {
   try {
-    SaveSetting(setting::kText1, text);
+    SaveSetting(setting::kSeparatorText, text);
     reportedStoreFailure_ = false;
   } catch (const Failure& failure) {
     // Shown once until a later store succeeds, not at every keystroke.
@@ -421,24 +453,24 @@ void Form1::Text1_Change(const QString& text) {
   }
 }
 
-void Form1::setProgress(double value, const QString& text) {
+void MainWindow::setProgress(double value, const QString& text) {
   if (!(value >= 0)) value = 0;
   if (value > 100) value = 100;
   progress_->setValue(static_cast<int>(std::lround(value * 10)));
   progress_->setShownText(text);
 }
 
-double Form1::progressValue() const {
+double MainWindow::progressValue() const {
   return progress_->value() / 10.0;
 }
 
-QString Form1::progressText() const {
+QString MainWindow::progressText() const {
   return progress_->text();
 }
 
 // --- Placement ---------------------------------------------------------------
 
-void Form1::centreOnScreen() {
+void MainWindow::centreOnScreen() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   QRect frame = frameGeometry();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/Services.h"
+#include "engine/SlideText.h"
 #include "window/Dialogs.h"
 
 class QGroupBox;
@@ -26,7 +27,7 @@ class ProgressBar;
 // The program's one window: the file list with its buttons, the two option
 // groups, the separator box, the start button and the progress bar. The list
 // control is at the same time the list's data: there is no second copy.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -36,8 +37,8 @@ class Form1 : public QWidget {
 
   // `services` is the desktop the window works with; it must outlive the
   // window.
-  explicit Form1(Services& services, QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(Services& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The file list. Positions run from 1.
   void AddPath(const QString& path);
@@ -55,11 +56,14 @@ class Form1 : public QWidget {
   Pointer mousePointer() const { return pointer_; }
   void setMousePointer(Pointer pointer);
 
-  // Option1 to Option7: whether option n is the selected one of its group.
-  bool optionSelected(int n) const;
-  // The custom separator, the text of Text1.
+  // True for "all files to a single sheet", false for one sheet per file.
+  bool singleSheet() const;
+  // The selected column separation with the text of the separator box.
+  ColumnSplit columnSplit() const;
+  // The custom separator, the text of the separator box.
   QString separatorText() const;
-  // Puts a text into Text1 as a program would; a change is stored at once.
+  // Puts a text into the separator box as a program would; a change is
+  // stored at once.
   void setSeparatorText(const QString& text);
   // The progress bar: value from 0 to 100 and the text it shows.
   void setProgress(double value, const QString& text);
@@ -80,19 +84,27 @@ class Form1 : public QWidget {
   // Opens the window in the middle of the screen.
   void centreOnScreen();
 
-  // Handlers of the buttons and the list. "Start Importing PowerPoint Files"
-  // hands the list to the engine's import run (ImportFiles).
-  void PushButton2_Click();
-  void PushButton3_Click();
-  void PushButton5_Click();
-  void PushButton6_Click();
-  void ListView1_KeyDown(int key);
-  void ListView1_DblClick();
-  void ListView1_MouseDown();
-  void ListView1_ItemClick();
-  void ListView1_MouseMove(const QPoint& position);
-  void ListView1_MouseUp();
-  void Text1_Change(const QString& text);
+  // "Start Importing PowerPoint Files": hands the list to the engine's
+  // import run (ImportFiles).
+  void startImport();
+  // "Move Up", "Move Down" and "Clear List".
+  void moveSelectedUp();
+  void moveSelectedDown();
+  void clearList();
+  // Removes the selected entry (a double-click in the list or the Delete
+  // key); nothing while the window is busy.
+  void removeSelectedEntry();
+
+  // The drag reorder: a press in the list begins it, the pressed entry is the
+  // one dragged, each move over another entry swaps the two, and the release
+  // ends it.
+  void beginReorder();
+  void pickReorderEntry();
+  void dragReorder(const QPoint& position);
+  void endReorder();
+
+  // Stores the separator box's text whenever it changes.
+  void storeSeparatorText(const QString& text);
 
   // The controls whose colours the skin switches: the window, its two frames
   // and its seven option buttons, in the window's control order.
@@ -117,7 +129,10 @@ class Form1 : public QWidget {
   // Only the selected button of each option group is a stop of the Tab key.
   void fixOptionTabStops();
   void setListPointer(const QCursor& cursor);
-  void removeSelectedEntry();
+  // The option buttons (Option1 to Option7) and the push buttons, each in the
+  // order they are made.
+  QList<QRadioButton*> optionButtons() const;
+  QList<QPushButton*> pushButtons() const;
   // The entry at a position; throws Failure when there is none.
   QTreeWidgetItem* item(int position) const;
   void insertEntry(int position, const QString& text);
@@ -134,11 +149,25 @@ class Form1 : public QWidget {
   std::unique_ptr<BusyInput> busyInput_;
   FileListView* list_ = nullptr;
   ProgressBar* progress_ = nullptr;
-  QGroupBox* frame1_ = nullptr;
-  QGroupBox* frame2_ = nullptr;
-  QLineEdit* text1_ = nullptr;
-  QRadioButton* options_[7] = {};
-  QPushButton* buttons_[7] = {};
+  // "Column Separation Options" and "Import Options".
+  QGroupBox* separatorFrame_ = nullptr;
+  QGroupBox* importFrame_ = nullptr;
+  // The custom separator.
+  QLineEdit* separatorBox_ = nullptr;
+  QRadioButton* noSplit_ = nullptr;
+  QRadioButton* splitAtSpace_ = nullptr;
+  QRadioButton* splitAtComma_ = nullptr;
+  QRadioButton* splitAtText_ = nullptr;
+  QRadioButton* splitAtTab_ = nullptr;
+  QRadioButton* singleSheet_ = nullptr;
+  QRadioButton* sheetPerFile_ = nullptr;
+  QPushButton* addFilesButton_ = nullptr;
+  QPushButton* addFolderButton_ = nullptr;
+  QPushButton* samplesButton_ = nullptr;
+  QPushButton* moveUpButton_ = nullptr;
+  QPushButton* moveDownButton_ = nullptr;
+  QPushButton* clearButton_ = nullptr;
+  QPushButton* startButton_ = nullptr;
 
   Pointer pointer_ = Pointer::Default;
   QCursor hand_;

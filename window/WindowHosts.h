@@ -5,12 +5,12 @@
 
 namespace tabulon {
 
-class Form1;
+class MainWindow;
 
 // The window as the gathering handlers see it: its dialogs and its list.
-class FormFileList final : public FileListHost {
+class WindowFileList final : public FileListHost {
  public:
-  explicit FormFileList(Form1& form) : form_(form) {}
+  explicit WindowFileList(MainWindow& window) : window_(window) {}
 
   UserInterface& ui() override;
   Services& services() override;
@@ -24,28 +24,28 @@ class FormFileList final : public FileListHost {
   void setBusy(bool busy) override;
 
  private:
-  Form1& form_;
+  MainWindow& window_;
 };
 
 // The window as the import run sees it: the list by position, the options
 // and the separator text read at the moment the run asks, and the progress
 // bar.
-class FormImportHost final : public ImportHost {
+class WindowImportHost final : public ImportHost {
  public:
-  explicit FormImportHost(Form1& form) : form_(form) {}
+  explicit WindowImportHost(MainWindow& window) : window_(window) {}
 
   UserInterface& ui() override;
   Services& services() override;
   int entryCount() override;
   QString entryText(int position) override;
   bool singleSheet() override;
-  SeparatorOptions separatorOptions() override;
+  ColumnSplit columnSplit() override;
   void fileStarted(int position, int count, const QString& path) override;
   void runFinished() override;
   void setBusy(bool busy) override;
 
  private:
-  Form1& form_;
+  MainWindow& window_;
 };
 
 }  // namespace tabulon
