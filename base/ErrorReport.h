@@ -27,4 +27,17 @@ inline constexpr char kErrorReportTitle[] = "Application Error";
 // the step number, two CRs, and the request for a screenshot.
 QString BuildErrorMessage(const QString& description, const QString& procedureText, int step);
 
+// One error report as a procedure hands it to the front end: the failure with
+// the file it is about, and the step it ended. The window shows text(); a
+// front end without boxes may name the file by `subject` in its own words.
+struct ErrorReport {
+  QString description;    // the failure's description
+  QString subject;        // the file it is about, as the caller named it; empty for none
+  QString procedureText;  // one of procedure_text::*
+  int line = 0;           // the number of the step that failed
+
+  // The text of the box (BuildErrorMessage).
+  QString text() const;
+};
+
 }  // namespace tabulon

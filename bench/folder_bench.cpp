@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ErrorReport.h"
 #include "gather/AddFolder.h"
 #include "support/FakeServices.h"
 #include "window/Form1.h"
@@ -67,7 +68,9 @@ class PumpingUi : public UserInterface {
   QString applicationTitle() const override { return QStringLiteral("Tabulon"); }
   void message(const QString&, const QString&) override {}
   bool askYesNo(const QString&, const QString&) override { return false; }
-  void errorReport(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void errorReport(const tabulon::ErrorReport& report) override {
+    std::fprintf(stderr, "%s\n", qPrintable(report.text()));
+  }
   void processEvents() override {
     if (pump) QCoreApplication::processEvents();
   }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <new>
 #include <optional>
 
+#include "base/ErrorReport.h"
 #include "base/Failure.h"
 #include "base/FileName.h"
 #include "base/LeftoverFiles.h"
@@ -319,10 +319,9 @@ class CliHost final : public ImportHost, public UserInterface {
     PrintLine(FailureLine(text));
     return true;
   }
-  void errorReport(const QString& text) override {
-    // The report's first line is the failure; the rest names the step.
-    const QString description = text.section(QStringLiteral("\r\n"), 0, 0);
-    PrintLine(FailureLine(description, GivenPathIn(description)));
+  void errorReport(const ErrorReport& report) override {
+    // The failure alone: the step it ended means nothing on a command line.
+    PrintLine(FailureLine(report.description, report.subject));
   }
   void processEvents() override {}
 
@@ -356,29 +355,10 @@ class CliHost final : public ImportHost, public UserInterface {
   }
 
  private:
-  // The path as given of the file whose full path begins the description.
-  QString GivenPathIn(const QString& description) {
-    if (byFullPath_.isEmpty()) {
-      for (const QString& file : std::as_const(files_)) {
-        byFullPath_.insert(AbsoluteFileName(file), file);
-      }
-      if (!options_.output.isEmpty()) {
-        byFullPath_.insert(AbsoluteFileName(options_.output), options_.output);
-      }
-    }
-    for (qsizetype space = description.indexOf(QLatin1Char(' ')); space > 0;
-         space = description.indexOf(QLatin1Char(' '), space + 1)) {
-      const auto found = byFullPath_.constFind(description.left(space));
-      if (found != byFullPath_.cend()) return *found;
-    }
-    return QString();
-  }
-
   QStringList files_;
   const ImportOptions& options_;
   CommandServices services_;
   bool progress_;
-  QHash<QString, QString> byFullPath_;
 };
 
 int WriteWorkbook(const QStringList& files, const ImportOptions& options) {

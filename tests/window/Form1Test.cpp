@@ -786,7 +786,7 @@ class Form1Test : public QObject, private test::WindowDriver {
       }
     });
     poll.start(20);
-    form.dialogs().errorReport(QStringLiteral("Something failed"));
+    form.dialogs().errorReport(ErrorReport{QStringLiteral("Something failed"), {}, {}, 0});
     form.dialogs().getExistingDirectory(QStringLiteral("Please select folder:"), QDir::homePath());
     form.dialogs().message(form.dialogs().applicationTitle(), QStringLiteral("No files added."));
     poll.stop();
