@@ -21,7 +21,8 @@
 #include <memory>
 
 #include "base/ErrorReport.h"
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
+#include "gather/Names.h"
 #include "support/FakeServices.h"
 #include "window/Form1.h"
 #include "window/FormHosts.h"

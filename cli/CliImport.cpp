@@ -26,7 +26,9 @@
 #include "engine/run/ReadAhead.h"
 #include "engine/spreadsheet/ExcelApplication.h"
 #include "engine/spreadsheet/HandOver.h"
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 
 namespace tabulon::cli {
 

@@ -12,7 +12,9 @@
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 #include "gather/Samples.h"
 
 namespace tabulon {
