@@ -119,7 +119,7 @@ void BM_FolderImportIntoList(benchmark::State& state) {
     tabulon::Dialogs::queueAnswer(root);
     state.ResumeTiming();
     tabulon::FormFileList list(*form);
-    tabulon::PushButton4_Click(list);
+    tabulon::AddChosenFolder(list);
     state.PauseTiming();
     added = form->count();
     form.reset();

@@ -200,19 +200,19 @@ void Form1::buildControls() {
   };
   connect(button(1), &QPushButton::clicked, this, [this] {
     FormFileList list(*this);
-    PushButton1_Click(list);
+    AddChosenFiles(list);
   });
   connect(button(2), &QPushButton::clicked, this, &Form1::PushButton2_Click);
   connect(button(3), &QPushButton::clicked, this, &Form1::PushButton3_Click);
   connect(button(4), &QPushButton::clicked, this, [this] {
     FormFileList list(*this);
-    PushButton4_Click(list);
+    AddChosenFolder(list);
   });
   connect(button(5), &QPushButton::clicked, this, &Form1::PushButton5_Click);
   connect(button(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
   connect(button(9), &QPushButton::clicked, this, [this] {
     FormFileList list(*this);
-    PushButton9_Click(list);
+    LoadSampleFiles(list);
   });
 
   // Tab order as the window is designed.
@@ -309,7 +309,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (ListView1_OLEDragOver(drag->mimeData())) {
+        if (AcceptsDrop(drag->mimeData())) {
           drag->setDropAction(Qt::CopyAction);
           drag->accept();
         } else {
@@ -322,7 +322,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         FormFileList list(*this);
-        ListView1_OLEDragDrop(list, drop->mimeData());
+        AddDroppedPaths(list, drop->mimeData());
         return true;
       }
       default:
