@@ -9,7 +9,7 @@ inline constexpr char kSupportAddress[] = "support@tabulon.example";
 
 // Texts that name each reporting procedure in its error report.
 namespace procedure_text {
-inline constexpr char kFormLoad[] = "in Slidetab2021/08/31.Form1.Form_Load ";
+inline constexpr char kLoadMainWindow[] = "in Slidetab2021/08/31.Form1.Form_Load ";
 inline constexpr char kAddFiles[] = "in Slidetab2021/08/31.Form1.PushButton1_Click ";
 inline constexpr char kImportRun[] = "in Slidetab2021/08/31.Form1.PushButton2_Click ";
 inline constexpr char kMoveUp[] = "in Slidetab2021/08/31.Form1.PushButton3_Click ";

@@ -50,7 +50,7 @@ void SetAppTitle(Form1& form, const QString& productName) {
 }
 
 bool Form_Load(Form1& form) {
-  Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
+  Procedure procedure(form.dialogs(), QString::fromLatin1(procedure_text::kLoadMainWindow));
   procedure.Step(100, [&] { ApplySkin(form); });
   const QString hand = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
   if (procedure.Test(104, [&] { return FileExists(hand); })) {

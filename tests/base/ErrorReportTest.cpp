@@ -63,7 +63,7 @@ TEST(Procedure, EachFailingStepIsReportedAndTheProcedureGoesOn) {
 
 TEST(Procedure, AFailingTestLeadsIntoTheStepsItGuards) {
   test::RecordingUi ui;
-  Procedure proc(ui, QLatin1String(procedure_text::kFormLoad));
+  Procedure proc(ui, QLatin1String(procedure_text::kLoadMainWindow));
   bool guardedRan = false;
   if (proc.Test(104, []() -> bool { throw Failure(QStringLiteral("probe failed")); })) {
     proc.Step(106, [&] { guardedRan = true; });

@@ -725,7 +725,7 @@ class Form1Test : public QObject, private test::WindowDriver {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
     QVERIFY(shown[0].text.contains(QStringLiteral("HAND-M.CUR")));
-    QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
+    QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kLoadMainWindow) +
                                    QStringLiteral("at line 106\r\r")));
     // The load step went on.
     QCOMPARE(form.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
