@@ -9,4 +9,8 @@ QString BuildErrorMessage(const QString& description, const QString& procedureTe
          QLatin1String(kSupportAddress);
 }
 
+QString ErrorReport::text() const {
+  return BuildErrorMessage(description, procedureText, line);
+}
+
 }  // namespace tabulon

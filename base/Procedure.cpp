@@ -22,9 +22,20 @@ QString Procedure::CurrentFailureDescription() {
   }
 }
 
+QString Procedure::CurrentFailureSubject() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.subject();
+  } catch (...) {
+    return QString();
+  }
+}
+
 void Procedure::ReportCurrentFailure() {
   ++reports_;
-  ui_.errorReport(BuildErrorMessage(CurrentFailureDescription(), procedureText_, line_));
+  ui_.errorReport(
+      ErrorReport{CurrentFailureDescription(), CurrentFailureSubject(), procedureText_, line_});
 }
 
 }  // namespace tabulon

@@ -59,6 +59,9 @@ class Procedure {
 
   // The description of the failure that is being handled.
   static QString CurrentFailureDescription();
+  // The file the failure that is being handled is about, as its caller
+  // named it; empty when it names none.
+  static QString CurrentFailureSubject();
 
  private:
   UserInterface& ui_;

@@ -4,6 +4,8 @@
 
 namespace tabulon {
 
+struct ErrorReport;
+
 // What the engine needs from whoever drives it: the window shows message
 // boxes, the command-line driver writes to standard error. Boxes that name no
 // title of their own carry the application title.
@@ -20,8 +22,9 @@ class UserInterface {
   // A box with Yes and No buttons and no icon; true for Yes.
   virtual bool askYesNo(const QString& title, const QString& text) = 0;
 
-  // The one error report: "Application Error", warning icon, one OK button.
-  virtual void errorReport(const QString& text) = 0;
+  // The one error report: "Application Error", warning icon, one OK button,
+  // and the report's text.
+  virtual void errorReport(const ErrorReport& report) = 0;
 
   // Lets pending window events run (the event pump).
   virtual void processEvents() = 0;

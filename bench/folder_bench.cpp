@@ -20,7 +20,9 @@
 #include <cstring>
 #include <memory>
 
-#include "gather/AddFolder.h"
+#include "base/ErrorReport.h"
+#include "gather/FolderWalk.h"
+#include "gather/Names.h"
 #include "support/FakeServices.h"
 #include "window/MainWindow.h"
 #include "window/WindowHosts.h"
@@ -67,7 +69,9 @@ class PumpingUi : public UserInterface {
   QString applicationTitle() const override { return QStringLiteral("Tabulon"); }
   void message(const QString&, const QString&) override {}
   bool askYesNo(const QString&, const QString&) override { return false; }
-  void errorReport(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void errorReport(const tabulon::ErrorReport& report) override {
+    std::fprintf(stderr, "%s\n", qPrintable(report.text()));
+  }
   void processEvents() override {
     if (pump) QCoreApplication::processEvents();
   }
@@ -115,7 +119,7 @@ void BM_FolderImportIntoList(benchmark::State& state) {
     tabulon::Dialogs::queueAnswer(root);
     state.ResumeTiming();
     tabulon::WindowFileList list(*form);
-    tabulon::PushButton4_Click(list);
+    tabulon::AddChosenFolder(list);
     state.PauseTiming();
     added = form->count();
     form.reset();

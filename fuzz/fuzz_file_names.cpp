@@ -10,7 +10,8 @@
 #include <QString>
 
 #include "base/FileName.h"
-#include "gather/AddFolder.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 #include "gather/Samples.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,9 @@
 #include "base/Procedure.h"
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 #include "gather/Samples.h"
 
 namespace tabulon {
@@ -68,7 +70,7 @@ bool StillThere(const QString& path) {
 
 }  // namespace
 
-void PushButton1_Click(FileListHost& list) {
+void AddChosenFiles(FileListHost& list) {
   Procedure procedure(list.ui(), QLatin1String(procedure_text::kAddFiles));
   QStringList chosen;
   procedure.Assign(100, chosen, [&] {
@@ -85,7 +87,7 @@ void PushButton1_Click(FileListHost& list) {
   }
 }
 
-void PushButton4_Click(FileListHost& list) {
+void AddChosenFolder(FileListHost& list) {
   UserInterface& ui = list.ui();
   Procedure procedure(ui, QLatin1String(procedure_text::kAddFolder));
   QString extension;
@@ -120,7 +122,7 @@ bool IsInList(FileListHost& list, const QString& path) {
   return false;
 }
 
-void LoadSampleFiles(FileListHost& list) {
+void AddRecordedSamples(FileListHost& list) {
   UserInterface& ui = list.ui();
   for (const QString& path : RecordedSamples(&ui)) {
     if (FileExists(path) && !IsInList(list, path)) list.addPath(path);
@@ -130,21 +132,21 @@ void LoadSampleFiles(FileListHost& list) {
   }
 }
 
-void PushButton9_Click(FileListHost& list) {
+void LoadSampleFiles(FileListHost& list) {
   Procedure procedure(list.ui(), QLatin1String(procedure_text::kLoadSamples));
   // One numbered line: a failure ends the load.
-  procedure.Step(100, [&] { LoadSampleFiles(list); });
+  procedure.Step(100, [&] { AddRecordedSamples(list); });
 }
 
 void BuildSampleList() {
   BuildSampleList(ProgramFolder());
 }
 
-bool ListView1_OLEDragOver(const QMimeData* data) {
+bool AcceptsDrop(const QMimeData* data) {
   return !LocalPaths(data).isEmpty();
 }
 
-void ListView1_OLEDragDrop(FileListHost& list, const QMimeData* data) {
+void AddDroppedPaths(FileListHost& list, const QMimeData* data) {
   for (const QString& path : LocalPaths(data)) {
     // The window answers between dropped paths, so that closing it ends a
     // long drop at once.

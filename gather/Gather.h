@@ -36,23 +36,25 @@ class FileListHost {
   virtual void setBusy(bool busy) = 0;
 };
 
-// "Add PowerPoint File(s)".
-void PushButton1_Click(FileListHost& list);
-// "Add All File(s) In Folder".
-void PushButton4_Click(FileListHost& list);
-// "Load Sample/Example Files".
-void PushButton9_Click(FileListHost& list);
+// The button "Add PowerPoint File(s)": the files chosen in the file dialog.
+void AddChosenFiles(FileListHost& list);
+// The button "Add All File(s) In Folder": asks for an extension and a folder,
+// and adds the files of the folder's tree that match it.
+void AddChosenFolder(FileListHost& list);
+// The button "Load Sample/Example Files": AddRecordedSamples with its own
+// error report.
+void LoadSampleFiles(FileListHost& list);
 // Records the sample decks beside the program in the setting "Snapshot".
 // Throws Failure; the load step reports it.
 void BuildSampleList();
 // Whether a drag hovering over the file list may be dropped there.
-bool ListView1_OLEDragOver(const QMimeData* data);
+bool AcceptsDrop(const QMimeData* data);
 // Adds the dropped files and folders to the file list.
-void ListView1_OLEDragDrop(FileListHost& list, const QMimeData* data);
+void AddDroppedPaths(FileListHost& list, const QMimeData* data);
 
 // Adds the recorded samples that exist and are not yet in the list, then
 // offers to show the samples folder.
-void LoadSampleFiles(FileListHost& list);
+void AddRecordedSamples(FileListHost& list);
 // Whether some entry of the list is exactly `path` (case-sensitive).
 bool IsInList(FileListHost& list, const QString& path);
 

@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "base/FileName.h"
 #include "base/Settings.h"
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
 
 namespace tabulon {
 

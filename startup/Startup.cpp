@@ -11,8 +11,8 @@
 #include "base/ProgramFolder.h"
 #include "base/Settings.h"
 #include "engine/spreadsheet/Availability.h"
-#include "gather/AddFolder.h"
 #include "gather/Gather.h"
+#include "gather/PathChecks.h"
 #include "startup/Skin.h"
 #include "window/DesktopServices.h"
 #include "window/MainWindow.h"
@@ -50,7 +50,7 @@ void SetAppTitle(MainWindow& window, const QString& productName) {
 }
 
 bool loadMainWindow(MainWindow& window) {
-  Procedure procedure(window.dialogs(), QString::fromLatin1(procedure_text::kFormLoad));
+  Procedure procedure(window.dialogs(), QString::fromLatin1(procedure_text::kLoadMainWindow));
   procedure.Step(100, [&] { ApplySkin(window); });
   const QString hand = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
   if (procedure.Test(104, [&] { return FileExists(hand); })) {

@@ -206,7 +206,8 @@ bool Dialogs::askYesNo(const QString& title, const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-void Dialogs::errorReport(const QString& text) {
+void Dialogs::errorReport(const ErrorReport& report) {
+  const QString text = report.text();
   if (scripted()) {
     record(Kind::ErrorReport, QLatin1String(kErrorReportTitle), text);
     return;

@@ -35,7 +35,7 @@ class Dialogs final : public UserInterface {
   QString applicationTitle() const override { return applicationTitle_; }
   void message(const QString& title, const QString& text) override;
   bool askYesNo(const QString& title, const QString& text) override;
-  void errorReport(const QString& text) override;
+  void errorReport(const ErrorReport& report) override;
   void processEvents() override;
   // Lets pending events run, then goes on letting those that arrive run
   // until `milliseconds` have passed; counts as long work letting events

@@ -204,19 +204,19 @@ void MainWindow::buildControls() {
   }
   connect(addFilesButton_, &QPushButton::clicked, this, [this] {
     WindowFileList list(*this);
-    PushButton1_Click(list);
+    AddChosenFiles(list);
   });
   connect(startButton_, &QPushButton::clicked, this, &MainWindow::startImport);
   connect(moveUpButton_, &QPushButton::clicked, this, &MainWindow::moveSelectedUp);
   connect(addFolderButton_, &QPushButton::clicked, this, [this] {
     WindowFileList list(*this);
-    PushButton4_Click(list);
+    AddChosenFolder(list);
   });
   connect(moveDownButton_, &QPushButton::clicked, this, &MainWindow::moveSelectedDown);
   connect(clearButton_, &QPushButton::clicked, this, &MainWindow::clearList);
   connect(samplesButton_, &QPushButton::clicked, this, [this] {
     WindowFileList list(*this);
-    PushButton9_Click(list);
+    LoadSampleFiles(list);
   });
 
   // Tab order as the window is designed.
@@ -325,7 +325,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (ListView1_OLEDragOver(drag->mimeData())) {
+        if (AcceptsDrop(drag->mimeData())) {
           drag->setDropAction(Qt::CopyAction);
           drag->accept();
         } else {
@@ -338,7 +338,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         WindowFileList list(*this);
-        ListView1_OLEDragDrop(list, drop->mimeData());
+        AddDroppedPaths(list, drop->mimeData());
         return true;
       }
       default:

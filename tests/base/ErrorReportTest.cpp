@@ -63,7 +63,7 @@ TEST(Procedure, EachFailingStepIsReportedAndTheProcedureGoesOn) {
 
 TEST(Procedure, AFailingTestLeadsIntoTheStepsItGuards) {
   test::RecordingUi ui;
-  Procedure proc(ui, QLatin1String(procedure_text::kFormLoad));
+  Procedure proc(ui, QLatin1String(procedure_text::kLoadMainWindow));
   bool guardedRan = false;
   if (proc.Test(104, []() -> bool { throw Failure(QStringLiteral("probe failed")); })) {
     proc.Step(106, [&] { guardedRan = true; });
@@ -83,6 +83,19 @@ TEST(Procedure, StandardFailuresKeepTheirDescription) {
   ASSERT_EQ(ui.reports.size(), 1);
   EXPECT_TRUE(ui.reports[0].startsWith(
       "Overflow\r\nin Corvane2021/08/31.AddFolder.GetSubDirectories2016 at line 100"));
+}
+
+TEST(Procedure, TheReportCarriesTheFailuresSubject) {
+  test::RecordingUi ui;
+  Procedure proc(ui, QLatin1String(procedure_text::kImportRun));
+  proc.Step(118, [] { throw Failure(QStringLiteral("/home/u/d.pptx is damaged."), "d.pptx"); });
+  proc.Step(120, [] { throw Failure(QStringLiteral("Division by zero")); });
+  proc.Step(122, [] { throw std::runtime_error("Overflow"); });
+  EXPECT_EQ(ui.subjects, (QStringList{"d.pptx", QString(), QString()}));
+  // The box shows the description alone, as without a subject.
+  ASSERT_EQ(ui.reports.size(), 3);
+  EXPECT_EQ(ui.reports[0], BuildErrorMessage(QStringLiteral("/home/u/d.pptx is damaged."),
+                                             QLatin1String(procedure_text::kImportRun), 118));
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ TEST_F(GatherTest, AddFilesDialog) {
   // One chosen path is added as returned; several are cleaned; cancel adds
   // nothing; nothing checks for duplicates or existence.
   Dialogs::queueAnswer(QStringList{"/data//one.ppt"});
-  PushButton1_Click(list);
+  AddChosenFiles(list);
   Dialogs::queueAnswer(QStringList{"/data//two.PPTX", "//three.odp", "/data/one.ppt"});
-  PushButton1_Click(list);
+  AddChosenFiles(list);
   Dialogs::queueAnswer(QVariant());
-  PushButton1_Click(list);
+  AddChosenFiles(list);
   EXPECT_EQ(entries(),
             QStringList({"/data//one.ppt", "/data/two.PPTX", "/three.odp", "/data/one.ppt"}));
   const auto shown = Dialogs::takeShown();
@@ -98,7 +98,7 @@ TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {
     if (listed.size() < 7) listed.clear();
   });
   poll.start(50);
-  PushButton1_Click(list);
+  AddChosenFiles(list);
   listed.sort(Qt::CaseInsensitive);
   EXPECT_EQ(listed,
             QStringList({"a.ppt", "B.PPTX", "c.Pptm", "e.odp", "F.PPSX", "g.Potx", "h.PPS"}));
@@ -139,7 +139,7 @@ std::pair<QString, QString> TypeIntoAddFilesDialog(MainWindow& form, const QStri
   });
   poll.start(50);
   WindowFileList list(form);
-  PushButton1_Click(list);
+  AddChosenFiles(list);
   return {title, filter};
 }
 
@@ -167,11 +167,11 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   }
   // First press: the stored defaults, then an empty answer stores nothing.
   Dialogs::queueAnswer(QString());
-  PushButton4_Click(list);
+  AddChosenFolder(list);
   // Second: "txt" is stored before the folder browser, which is cancelled.
   Dialogs::queueAnswer(QString("txt"));
   Dialogs::queueAnswer(QVariant());
-  PushButton4_Click(list);
+  AddChosenFolder(list);
   EXPECT_EQ(GetSetting(setting::kExtension), "txt");
   EXPECT_EQ(GetSetting(setting::kLastFolder), "");
   EXPECT_EQ(form.count(), 0);
@@ -181,7 +181,7 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   QTimer::singleShot(0, &form, [&] { busyDuringScan << form.isBusy(); });
   Dialogs::queueAnswer(QString("ppt*"));
   Dialogs::queueAnswer(tree.path("A"));
-  PushButton4_Click(list);
+  AddChosenFolder(list);
   const QString a = tree.path("A");
   EXPECT_EQ(entries(), QStringList({a + "/a.ppt", a + "/B/b.pptx", a + "/B/D/d.PPT"}));
   EXPECT_EQ(busyDuringScan, QList<bool>({true}));
@@ -191,7 +191,7 @@ TEST_F(GatherTest, FolderImportFlowAndSettings) {
   // Fourth: the same folder again adds every file again.
   Dialogs::queueAnswer(QString("*"));
   Dialogs::queueAnswer(a);
-  PushButton4_Click(list);
+  AddChosenFolder(list);
   EXPECT_EQ(form.count(), 3 + 5);
 
   const auto shown = Dialogs::takeShown();
@@ -229,7 +229,7 @@ TEST_F(GatherTest, FolderImportReportsAFailedSettingAndGoesOn) {
   TempTree::fileBytes(store.toUtf8());
   Dialogs::queueAnswer(QString("ppt"));
   Dialogs::queueAnswer(tree.path("A"));
-  PushButton4_Click(list);
+  AddChosenFolder(list);
   QFile::remove(store);
   EXPECT_EQ(entries(), QStringList({tree.path("A/a.ppt")}));
   EXPECT_FALSE(form.isBusy());
@@ -286,7 +286,7 @@ TEST_F(GatherTest, DropsOfFilesAndFolders) {
     QCoreApplication::sendEvent(viewport, &hover);
     EXPECT_FALSE(hover.isAccepted());
   }
-  EXPECT_FALSE(ListView1_OLEDragOver(nullptr));
+  EXPECT_FALSE(AcceptsDrop(nullptr));
 }
 
 TEST_F(GatherTest, DroppedNamesThatAreNotUtf8ReachTheirFiles) {
@@ -301,8 +301,8 @@ TEST_F(GatherTest, DroppedNamesThatAreNotUtf8ReachTheirFiles) {
   data.setData("text/uri-list", "file://" + (root + "/caf\xe9.pptx").toPercentEncoding("/") +
                                     "\r\nfile://" + (root + "/dir\xff").toPercentEncoding("/") +
                                     "\r\n");
-  ASSERT_TRUE(ListView1_OLEDragOver(&data));
-  ListView1_OLEDragDrop(list, &data);
+  ASSERT_TRUE(AcceptsDrop(&data));
+  AddDroppedPaths(list, &data);
   QByteArrayList added;
   for (const QString& entry : entries()) added << FileNameBytes(entry);
   EXPECT_EQ(added,
@@ -327,13 +327,13 @@ TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
   form.AddPath(tree.path("two.odp"));
 
   Dialogs::queueAnswer(true);
-  PushButton9_Click(list);
+  LoadSampleFiles(list);
   EXPECT_EQ(entries(), QStringList({tree.path("two.odp"), tree.path("Ünïcode déck.pptx"),
                                     tree.path("Two.odp")}));
   EXPECT_EQ(services.shownFolders, QStringList({ProgramFolder() + "/Samples"}));
   // Again: nothing new, the same question; No shows nothing.
   Dialogs::queueAnswer(false);
-  PushButton9_Click(list);
+  LoadSampleFiles(list);
   EXPECT_EQ(form.count(), 3);
   EXPECT_EQ(services.shownFolders.size(), 1);
   const auto shown = Dialogs::takeShown();
@@ -349,7 +349,7 @@ TEST_F(SamplesTest, LoadsRecordedSamplesOnceAndOffersTheFolder) {
 
 TEST_F(SamplesTest, AFailedLoadIsReportedAndEnds) {
   SaveSetting(setting::kSnapshot, QString(kMaxScrambledBytes + 1, u'x'));
-  PushButton9_Click(list);
+  LoadSampleFiles(list);
   const auto shown = Dialogs::takeShown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].kind, Dialogs::Kind::ErrorReport);

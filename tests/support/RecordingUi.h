@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "base/ErrorReport.h"
 #include "base/UserInterface.h"
 
 namespace tabulon::test {
@@ -18,7 +19,10 @@ class RecordingUi : public UserInterface {
     questions << boxTitle + QStringLiteral(" | ") + text;
     return answerYes;
   }
-  void errorReport(const QString& text) override { reports << text; }
+  void errorReport(const ErrorReport& report) override {
+    reports << report.text();
+    subjects << report.subject;
+  }
   void processEvents() override { ++pumps; }
 
   QString title = QStringLiteral("Tabulon");
@@ -26,6 +30,7 @@ class RecordingUi : public UserInterface {
   QStringList messages;
   QStringList questions;
   QStringList reports;
+  QStringList subjects;  // the subject of each report
   int pumps = 0;
 };
 

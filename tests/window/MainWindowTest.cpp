@@ -742,7 +742,7 @@ class MainWindowTest : public QObject, private test::WindowDriver {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
     QVERIFY(shown[0].text.contains(QStringLiteral("HAND-M.CUR")));
-    QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
+    QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kLoadMainWindow) +
                                    QStringLiteral("at line 106\r\r")));
     // The load step went on.
     QCOMPARE(window.listView()->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
@@ -803,7 +803,7 @@ class MainWindowTest : public QObject, private test::WindowDriver {
       }
     });
     poll.start(20);
-    window.dialogs().errorReport(QStringLiteral("Something failed"));
+    window.dialogs().errorReport(ErrorReport{QStringLiteral("Something failed"), {}, {}, 0});
     window.dialogs().getExistingDirectory(QStringLiteral("Please select folder:"),
                                           QDir::homePath());
     window.dialogs().message(window.dialogs().applicationTitle(),

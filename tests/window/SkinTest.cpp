@@ -207,7 +207,7 @@ class SkinTest : public QObject {
     if (reported) {
       QCOMPARE(shown[0].kind, Dialogs::Kind::ErrorReport);
       QVERIFY(shown[0].text.startsWith(QStringLiteral("The skin \"") + skin));
-      QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kFormLoad) +
+      QVERIFY(shown[0].text.contains(QLatin1String(procedure_text::kLoadMainWindow) +
                                      QStringLiteral("at line 100\r\r")));
       QVERIFY(window.styleSheet().isEmpty());
     }

@@ -1,13 +1,11 @@
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QChar>
 #include <QHash>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -19,103 +17,14 @@
 #include "base/Failure.h"
 #include "base/FileName.h"
 #include "base/Procedure.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 
 namespace tabulon {
 
 namespace {
 
 constexpr QChar kSeparator = u'/';
-
-QByteArray NativePath(const QString& path) {
-  return FileNameBytes(path);
-}
-
-bool IsValidUtf8(const char* s, qsizetype length) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  qsizetype i = 0;
-  while (i < length) {
-    const unsigned c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    unsigned minimum = 0;
-    unsigned code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1, minimum = 0x80, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2, minimum = 0x800, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3, minimum = 0x10000, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= length) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned next = p[i + k];
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-bool IsControl(char32_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-}
-
-// Reads the code point at `i` and moves past it.
-char32_t NextCodePoint(QStringView s, qsizetype& i) {
-  const QChar c = s[i++];
-  if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate()) {
-    return QChar::surrogateToUcs4(c, s[i++]);
-  }
-  return c.unicode();
-}
-
-char32_t Fold(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-  return QChar::toCaseFolded(c);
-}
-
-bool IsAsciiDigit(QChar c) {
-  return c >= u'0' && c <= u'9';
-}
-
-bool MatchesExactly(QStringView pattern, QStringView name) {
-  // Iterative wildcard match that backtracks only to the last star.
-  qsizetype p = 0;
-  qsizetype n = 0;
-  qsizetype starPattern = -1;
-  qsizetype starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      starPattern = ++p;
-      starName = n;
-      continue;
-    }
-    if (p < pattern.size()) {
-      qsizetype nextP = p;
-      qsizetype nextN = n;
-      const char32_t wanted = NextCodePoint(pattern, nextP);
-      const char32_t got = NextCodePoint(name, nextN);
-      if (wanted == U'?' || Fold(wanted) == Fold(got)) {
-        p = nextP;
-        n = nextN;
-        continue;
-      }
-    }
-    if (starPattern < 0) return false;
-    p = starPattern;
-    NextCodePoint(name, starName);
-    n = starName;
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
 
 // One reading of a folder. `subfolders` are the names of its subfolders
 // (an empty name stands for one that cannot be walked: too long); `files` the
@@ -135,7 +44,7 @@ struct Listing {
 // when `pattern` is given.
 Listing ListFolder(const QString& folder, bool wantSubfolders, const QString* pattern) {
   Listing result;
-  const int fd = open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FileNameBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     result.error = errno;
     return result;
@@ -205,10 +114,11 @@ struct FolderId {
 
 FolderId IdentifyFolder(const QString& path) {
   struct stat st;
-  if (stat(NativePath(path).constData(), &st) != 0) {
+  if (stat(FileNameBytes(path).constData(), &st) != 0) {
     const int error = errno;
     throw Failure(QStringLiteral("Cannot examine the folder %1: %2")
-                      .arg(path, QString::fromLocal8Bit(strerror(error))));
+                      .arg(path, QString::fromLocal8Bit(strerror(error))),
+                  path);
   }
   return {st.st_dev, st.st_ino};
 }
@@ -236,7 +146,7 @@ bool IsWalkable(const QString& folder, const FolderId& id, WalkState& state, boo
 // The identity of a path that is a folder (links followed); none otherwise.
 std::optional<FolderId> FolderIdentity(const QString& path) {
   struct stat st;
-  if (stat(NativePath(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (stat(FileNameBytes(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   return FolderId{st.st_dev, st.st_ino};
 }
 
@@ -250,7 +160,7 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
   const QStringList entries = folders;
   for (const QString& folder : entries) {
     if (!procedure.Test(102, [&] {
-          return IsFolder(folder) && NativePath(folder).size() < kMaxFolderPathBytes;
+          return IsFolder(folder) && FileNameBytes(folder).size() < kMaxFolderPathBytes;
         })) {
       continue;
     }
@@ -293,7 +203,7 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
       if (!procedure.Test(130, [&] { return bool(id = FolderIdentity(folder)); })) {
         // A path past the system's limit cannot be read: its files are
         // left out, and said to be.
-        if (NativePath(folder).size() >= kMaxFolderPathBytes) {
+        if (FileNameBytes(folder).size() >= kMaxFolderPathBytes) {
           state.unread.emplace_back(folder, ENAMETOOLONG);
         }
         continue;
@@ -306,15 +216,6 @@ qsizetype Walk(QStringList& folders, bool descend, UserInterface& ui, WalkState&
     procedure.Step(136, [&] { folders.append(folder); });
   }
   return folders.size() - before;
-}
-
-// Opening a path without read or write access succeeds exactly when the
-// path resolves, which is what stat tells, in one call. Only a regular file
-// counts: a named pipe, a socket or a device would make the import wait for
-// bytes that never come.
-bool IsOpenableAt(int folderFd, const char* name) {
-  struct stat st;
-  return fstatat(folderFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // The paths of one entry's files, given the names its folder listing gave.
@@ -335,112 +236,13 @@ QStringList FolderEntryFiles(const QString& entry, const QString& pattern) {
   return EntryPaths(entry, GetFilesInFolder(entry.chopped(1), pattern));
 }
 
-QString FolderSearchPattern(const QString& extension) {
-  return QStringLiteral("*.") + extension;
-}
-
-bool FileExists(const QString& path) {
-  if (path.isEmpty()) return false;
-  struct stat st;
-  return stat(NativePath(path).constData(), &st) == 0;
-}
-
-bool IsFolder(const QString& path) {
-  if (path.isEmpty()) return false;
-  struct stat st;
-  return stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsOpenableFile(const QString& path) {
-  if (path.isEmpty()) return false;
-  return IsOpenableAt(AT_FDCWD, NativePath(path).constData());
-}
-
-QString NormalizePath(const QString& path) {
-  if (!path.contains(QStringLiteral("//"))) return path;
-  QString out;
-  out.reserve(path.size());
-  qsizetype i = 0;
-  const qsizetype n = path.size();
-  if (n > 0 && path[0] == kSeparator) {
-    while (i < n && path[i] == kSeparator) ++i;
-    out += kSeparator;
-  }
-  while (i < n) {
-    if (path[i] == kSeparator && i + 1 < n && path[i + 1] == kSeparator) {
-      out += kSeparator;
-      i += 2;
-    } else {
-      out += path[i++];
-    }
-  }
-  return out;
-}
-
-bool HasUnsafeChars(const QByteArray& name) {
-  if (!IsValidUtf8(name.constData(), name.size())) return true;
-  return HasUnsafeChars(QString::fromUtf8(name));
-}
-
-bool HasUnsafeChars(QStringView name) {
-  for (qsizetype i = 0; i < name.size();) {
-    if (IsControl(NextCodePoint(name, i))) return true;
-  }
-  return false;
-}
-
-bool MatchesPattern(QStringView pattern, QStringView name) {
-  if (MatchesExactly(pattern, name)) return true;
-  // A final ".*" also stands for "no extension at all".
-  return pattern.endsWith(u".*") && MatchesExactly(pattern.chopped(2), name);
-}
-
-int CompareListingOrder(QStringView a, QStringView b) {
-  qsizetype i = 0;
-  qsizetype j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
-      qsizetype endA = i;
-      while (endA < a.size() && IsAsciiDigit(a[endA])) ++endA;
-      qsizetype endB = j;
-      while (endB < b.size() && IsAsciiDigit(b[endB])) ++endB;
-      qsizetype startA = i;
-      while (startA + 1 < endA && a[startA] == u'0') ++startA;
-      qsizetype startB = j;
-      while (startB + 1 < endB && b[startB] == u'0') ++startB;
-      const qsizetype lengthA = endA - startA;
-      const qsizetype lengthB = endB - startB;
-      if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
-      for (qsizetype k = 0; k < lengthA; ++k) {
-        if (a[startA + k] != b[startB + k]) return a[startA + k] < b[startB + k] ? -1 : 1;
-      }
-      i = endA;
-      j = endB;
-      continue;
-    }
-    const char32_t ca = Fold(NextCodePoint(a, i));
-    const char32_t cb = Fold(NextCodePoint(b, j));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  // Names equal but for case or leading zeros: a fixed order all the same.
-  const int exact = a.compare(b);
-  return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
-}
-
-void SortInListingOrder(QStringList& names) {
-  std::sort(names.begin(), names.end(),
-            [](const QString& a, const QString& b) { return CompareListingOrder(a, b) < 0; });
-}
-
 QStringList GetFilesInFolder(const QString& folder, const QString& pattern) {
   QString path = folder;
   if (!path.endsWith(kSeparator)) path += kSeparator;
   return ListFolder(path, false, &pattern).files;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool descend, UserInterface& ui) {
+void ExtendWithSubfolders(QStringList& folders, bool descend, UserInterface& ui) {
   WalkState state;
   Walk(folders, descend, ui, state);
 }

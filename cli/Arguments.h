@@ -37,28 +37,28 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // a file unread, nothing to import, or a write failed
 inline constexpr int kExitUsage = 2;
 
-// Parses the arguments after the program name. Returns kExitOk and fills
-// `options`, or prints to standard error and returns kExitUsage; --help and
-// --version print to standard output and return -1 (nothing more to do).
-int ParseImportArguments(const QStringList& arguments, ImportOptions& options);
+// What a command line asks for.
+struct CommandLine {
+  enum class Action {
+    Import,    // the import with `options`
+    DumpText,  // the text of the one presentation `file`
+    Help,      // the usage text on standard output
+    Version,   // the version on standard output
+    Usage,     // nothing: the command line is wrong, as `problem` says
+  };
+  Action action = Action::Import;
+  ImportOptions options;
+  QString file;
+  QString problem;
+};
 
-// Runs the import; returns the exit status.
-int RunCommand(const ImportOptions& options);
+// Reads the arguments after the program name, left to right: the first
+// problem found, or the first --help or --version, decides. Prints nothing.
+CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The text of --help.
 QString UsageText();
-
-// Prints the problem and a hint to standard error, as GNU tools do.
-void PrintUsageError(const QString& problem);
-
-// One line for standard error: "tabulon-import: " + the failure, with the
-// file it names shown as `given` (the path as the user gave it) when its
-// description begins with that file's full path.
-QString FailureLine(const QString& description, const QString& given = QString());
-
-// Writes bytes to standard output; false (after one message) when they
-// cannot be written.
-bool WriteStandardOutput(const QByteArray& bytes);
-// Flushes standard output; false (after one message) when that fails.
-bool FinishStandardOutput();
+// The text of --version.
+QString VersionText();
 
 }  // namespace tabulon::cli

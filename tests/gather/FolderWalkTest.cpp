@@ -1,4 +1,4 @@
-#include "gather/AddFolder.h"
+#include "gather/FolderWalk.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 
 #include "base/ErrorReport.h"
 #include "base/FileName.h"
+#include "gather/Names.h"
+#include "gather/PathChecks.h"
 #include "support/RecordingUi.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
@@ -30,118 +32,6 @@ QStringList Relative(const QStringList& paths, const QString& root) {
   QStringList out;
   for (const QString& p : paths) out << (p.startsWith(root + u'/') ? p.mid(root.size() + 1) : p);
   return out;
-}
-
-TEST(NormalizePath, CleansDoubledSeparators) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"/a/b.ppt", "/a/b.ppt"},
-      {"//x", "/x"},
-      {"////x//y", "/x/y"},
-      {"a//b", "a/b"},
-      {"a///b", "a//b"},
-      {"a////b", "a//b"},
-      {"/a/b//", "/a/b/"},
-      {"", ""},
-      {"/", "/"},
-      {"//Ünï//çødé.pptx", "/Ünï/çødé.pptx"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NormalizePath(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-  }
-}
-
-TEST(MatchesPattern, WildcardsIgnoreCase) {
-  const struct {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.ppt*", "talk.ppt", true},
-      {"*.ppt*", "talk.PPTX", true},
-      {"*.ppt*", "Talk.pptm", true},
-      {"*.ppt*", "talk.pdf", false},
-      {"*.ppt*", "talk.doc", false},
-      {"*.ppt*", "pptx", false},
-      {"*.*", "README", true},
-      {"*.*", ".hidden", true},
-      {"*.*", "a.b.c", true},
-      {"*.txt", "notes.TXT", true},
-      {"*.txt", "notes.txt.bak", false},
-      {"*.txt", "txt", false},
-      {"*.?pt", "a.ppt", true},
-      {"*.?pt", "a.pt", false},
-      {"*.ÄB", "x.äb", true},
-      {"*.odp", "Σχέδιο.ODP", true},
-      {"*.p?t*", "a.😀.pot", true},
-      {"*.*x", "abc", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)), c.match)
-        << c.pattern << " ~ " << c.name;
-  }
-}
-
-TEST(ListingOrder, CaseInsensitiveWithNumbersByValue) {
-  QStringList names = {"deck 10.pptx", "Deck 2.pptx", "b",    "A",  "deck 2.pptx",
-                       "a1",           "a01",         "a002", "_x", "Zeta",
-                       "ärger",        "deck 1.pptx", "10",   "9",  "a"};
-  SortInListingOrder(names);
-  const QStringList expected = {"9",           "10",          "_x",           "A",    "a",
-                                "a01",         "a1",          "a002",         "b",    "deck 1.pptx",
-                                "Deck 2.pptx", "deck 2.pptx", "deck 10.pptx", "Zeta", "ärger"};
-  EXPECT_EQ(names, expected);
-  // A total order: equal only for equal names.
-  EXPECT_NE(CompareListingOrder(u"A", u"a"), 0);
-  EXPECT_EQ(CompareListingOrder(u"x", u"x"), 0);
-}
-
-TEST(HasUnsafeChars, ControlCharactersAndBadUtf8) {
-  const struct {
-    QByteArray name;
-    bool unsafe;
-  } cases[] = {
-      {"plain", false},
-      {"what?", false},
-      {"Grüße", false},
-      {"日本語", false},
-      {QByteArray("tab\there"), true},
-      {QByteArray("new\nline"), true},
-      {QByteArray("del\x7f"), true},
-      {QByteArray("c1\xc2\x85"), true},       // U+0085, a C1 control
-      {QByteArray("latin1\xe9"), true},       // not UTF-8
-      {QByteArray("over\xc0\xaf"), true},     // overlong
-      {QByteArray("cut\xe6\x97"), true},      // truncated sequence
-      {QByteArray("sur\xed\xa0\x80"), true},  // a surrogate
-  };
-  for (const auto& c : cases) EXPECT_EQ(HasUnsafeChars(c.name), c.unsafe) << c.name.toHex().data();
-}
-
-TEST(FileChecks, FilesFoldersLinksAndMissingPaths) {
-  TempTree tree;
-  tree.file("f.ppt");
-  tree.folder("d");
-  tree.link("to-file", tree.path("f.ppt"));
-  tree.link("to-folder", tree.path("d"));
-  tree.link("dangling", tree.path("gone"));
-  const struct {
-    const char* name;
-    bool exists, folder, openable;
-  } cases[] = {
-      {"f.ppt", true, false, true},      {"d", true, true, false},
-      {"to-file", true, false, true},    {"to-folder", true, true, false},
-      {"dangling", false, false, false}, {"missing", false, false, false},
-  };
-  for (const auto& c : cases) {
-    const QString path = tree.path(QString::fromUtf8(c.name));
-    EXPECT_EQ(FileExists(path), c.exists) << c.name;
-    EXPECT_EQ(IsFolder(path), c.folder) << c.name;
-    EXPECT_EQ(IsOpenableFile(path), c.openable) << c.name;
-  }
-  EXPECT_FALSE(FileExists(QString()));
-  EXPECT_FALSE(IsOpenableFile(QString()));
 }
 
 TEST(GetFilesInFolder, MatchingFilesInListingOrderWithHiddenOnes) {
@@ -181,7 +71,7 @@ TEST(ExpandFolder, BreadthFirstAndLeavesOutLockAndHiddenFiles) {
   EXPECT_EQ(ExpandFolder(root + u'/', "*.pptm", ui), QStringList({root + "/B/D/d.pptm"}));
 }
 
-TEST(GetSubDirectories2016, LinkLoopsEndAndEachFolderIsWalkedOnce) {
+TEST(ExtendWithSubfolders, LinkLoopsEndAndEachFolderIsWalkedOnce) {
   TempTree tree;
   tree.file("top/x.ppt");
   tree.file("top/a/y.ppt");
@@ -195,7 +85,7 @@ TEST(GetSubDirectories2016, LinkLoopsEndAndEachFolderIsWalkedOnce) {
 
   QStringList folders{tree.path("top") + u'/'};
   RecordingUi ui;
-  GetSubDirectories2016(folders, true, ui);
+  ExtendWithSubfolders(folders, true, ui);
   // The link to "deep" is met first (level 2 under "a"), so the folder is
   // walked there and not again under "b"; loops back up are not walked.
   EXPECT_EQ(Relative(folders, tree.root()),
@@ -205,7 +95,7 @@ TEST(GetSubDirectories2016, LinkLoopsEndAndEachFolderIsWalkedOnce) {
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-TEST(GetSubDirectories2016, EveryNameTheSystemAllowsIsWalkedAndListedAsItsBytes) {
+TEST(ExtendWithSubfolders, EveryNameTheSystemAllowsIsWalkedAndListedAsItsBytes) {
   // Names are bytes: a Latin-1 name from an old archive, control characters
   // and line ends, in files and folders alike.
   TempTree tree;
@@ -242,7 +132,7 @@ TEST(GetSubDirectories2016, EveryNameTheSystemAllowsIsWalkedAndListedAsItsBytes)
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
+TEST(ExtendWithSubfolders, FolderPathsNearTheLimit) {
   TempTree tree;
   // Nest folders until the path passes the limit; the walk stops short of it
   // without failing, and every reachable file is found.
@@ -266,7 +156,7 @@ TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
   close(parent);
   RecordingUi ui;
   QStringList folders{tree.path("deep") + u'/'};
-  GetSubDirectories2016(folders, true, ui);
+  ExtendWithSubfolders(folders, true, ui);
   for (const QString& folder : folders)
     EXPECT_LT(folder.toUtf8().size(), kMaxFolderPathBytes + 201);
   EXPECT_GT(folders.size(), 10);
@@ -284,7 +174,7 @@ TEST(GetSubDirectories2016, FolderPathsNearTheLimit) {
   EXPECT_TRUE(ui.reports.isEmpty());
 }
 
-TEST(GetSubDirectories2016, FoldersThatCannotBeListedAreLeftOutWithoutAReportButNamed) {
+TEST(ExtendWithSubfolders, FoldersThatCannotBeListedAreLeftOutWithoutAReportButNamed) {
   // A tree the unprivileged user can reach: the test's own temporary folder
   // lets other users pass through.
   TempTree tree;
@@ -333,7 +223,7 @@ class HookUi : public RecordingUi {
   std::function<void(int)> hook;
 };
 
-TEST(GetSubDirectories2016, AFolderThatVanishesDuringTheWalkIsReported) {
+TEST(ExtendWithSubfolders, AFolderThatVanishesDuringTheWalkIsReported) {
   TempTree tree;
   tree.file("top/t.ppt");
   tree.folder("top/gone");
@@ -350,15 +240,16 @@ TEST(GetSubDirectories2016, AFolderThatVanishesDuringTheWalkIsReported) {
   EXPECT_TRUE(ui.reports[0].startsWith("Cannot examine the folder " + tree.path("top/gone/")))
       << ui.reports[0].toStdString();
   EXPECT_TRUE(ui.reports[0].contains(QString(procedure_text::kFolderWalk) + "at line 106"));
+  EXPECT_EQ(ui.subjects, QStringList{tree.path("top/gone/")}) << "the report names its folder";
 }
 
-TEST(GetSubDirectories2016, RootFolderPathsHaveOneLeadingSeparator) {
+TEST(ExtendWithSubfolders, RootFolderPathsHaveOneLeadingSeparator) {
   TempTree tree;
   tree.file("r.ppt");
   // "/" is held as "//": its first level keeps the doubled separator ...
   QStringList folders{"//"};
   RecordingUi ui;
-  GetSubDirectories2016(folders, false, ui);
+  ExtendWithSubfolders(folders, false, ui);
   const QString top = tree.root().section(u'/', 1, 1);
   EXPECT_EQ(folders.first(), "//");
   EXPECT_TRUE(folders.contains("//" + top + "/"));

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <functional>
 
 #include "base/UserInterface.h"
@@ -17,39 +15,6 @@ namespace tabulon {
 inline constexpr qsizetype kMaxFolderPathBytes = 4096;
 inline constexpr qsizetype kMaxNameBytes = 255;
 
-// The pattern the folder import uses for an extension as typed: "*." + text.
-QString FolderSearchPattern(const QString& extension);
-
-// True when the path's modification time can be read. Never fails.
-bool FileExists(const QString& path);
-// True when the path is a folder (links followed). Never fails.
-bool IsFolder(const QString& path);
-// True when the path names an existing file that is not a folder (links
-// followed) and can be opened without read or write access. Never fails.
-bool IsOpenableFile(const QString& path);
-
-// Cleans a path: a leading run of separators becomes exactly one; elsewhere
-// every pair of consecutive separators becomes one, scanning left to right
-// without overlap (three in a row become two).
-QString NormalizePath(const QString& path);
-
-// True when a name holds a control character (U+0000 to U+001F, U+007F to
-// U+009F) or, for raw bytes, is not valid UTF-8. The folder walk takes such
-// names all the same.
-bool HasUnsafeChars(const QByteArray& name);
-bool HasUnsafeChars(QStringView name);
-
-// Wildcard match of a whole name: "*" any run, "?" one character, letters
-// regardless of case; a final ".*" also matches a name without a dot, so
-// "*.*" matches every name.
-bool MatchesPattern(QStringView pattern, QStringView name);
-
-// The order a file manager shows names in: case-insensitive, digit runs
-// compared by value ("Deck 2" before "Deck 10"), the same on every machine.
-// Negative, zero or positive like strcmp; zero only for equal names.
-int CompareListingOrder(QStringView a, QStringView b);
-void SortInListingOrder(QStringList& names);
-
 // The bare names of the files (not folders) in `folder` that match the
 // wildcard `pattern` and that IsOpenableFile accepts, in listing order.
 // Hidden files are included. A folder that cannot be listed gives no names.
@@ -60,7 +25,7 @@ QStringList GetFilesInFolder(const QString& folder, const QString& pattern);
 // cannot be listed are removed; a folder reached again through a link is not
 // walked twice. Lets `ui` process events while it walks, and reports
 // unexpected failures through `ui`'s error report.
-void GetSubDirectories2016(QStringList& folders, bool descend, UserInterface& ui);
+void ExtendWithSubfolders(QStringList& folders, bool descend, UserInterface& ui);
 
 // The files of one work-list entry (which ends with its separator) that
 // match `pattern`: names beginning with "~" and hidden files are left out,

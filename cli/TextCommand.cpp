@@ -1,0 +1,89 @@
+#include "cli/TextCommand.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include "base/Failure.h"
+#include "base/FileName.h"
+#include "base/Procedure.h"
+#include "cli/CommandHost.h"
+#include "cli/Console.h"
+#include "cli/Output.h"
+#include "cli/TextFormats.h"
+#include "engine/SlideText.h"
+#include "engine/deck/Deck.h"
+#include "engine/run/ReadAhead.h"
+
+namespace tabulon::cli {
+
+int WriteText(const QStringList& files, const ImportOptions& options) {
+  QString problem;
+  Output output(options.output, options.force, problem);
+  if (!problem.isEmpty()) {
+    PrintLine(problem);
+    return kExitFailure;
+  }
+  const bool jsonl = options.format == OutputFormat::Jsonl;
+  const int n = static_cast<int>(files.size());
+  ReadAhead ahead(ReadThreads());
+  // csv: the single-sheet layout's text, each file's text marked and made to
+  // fit the sheet from the row where it starts, as the workbook's run does.
+  const ColumnSplit separator = CliHost::Separator(options.split);
+  QString runText;
+  std::uint64_t row = 0;
+  bool incomplete = false;
+  for (int i = 1; i <= n; ++i) {
+    ahead.offer(i + 1, n, [&](int position) { return files[position - 1]; });
+    const QString& path = files[i - 1];
+    std::optional<Deck> deck;
+    try {
+      deck.emplace(ahead.take(i, path));
+    } catch (...) {
+      PrintLine(FailureLine(Procedure::CurrentFailureDescription(), path));
+      incomplete = true;
+      continue;
+    }
+    if (jsonl) {
+      if (!output.write(JsonLines(path, *deck))) break;
+    } else {
+      SheetFit fit;
+      runText += FitToSheet(MarkColumns(DeckText(*deck), separator), row, fit);
+      if (fit.any()) {
+        PrintLine(FailureLine(fit.describe(path)));
+        incomplete = true;
+      }
+    }
+  }
+  if (!jsonl) {
+    try {
+      output.write(CsvOfRunText(runText, output.name()));
+    } catch (...) {
+      PrintLine(FailureLine(Procedure::CurrentFailureDescription()));
+      output.discard();
+      return kExitFailure;
+    }
+  }
+  if (!output.commit()) return kExitFailure;
+  return incomplete ? kExitFailure : kExitOk;
+}
+
+int DumpText(const QString& path) {
+  try {
+    const QByteArray bytes = GetPowerPointText(path).toUtf8();
+    if (!WriteStandardOutput(bytes) || !FinishStandardOutput()) {
+      return kExitFailure;
+    }
+    return kExitOk;
+  } catch (const Failure& failure) {
+    const QString line = FailureLine(failure.description(), path) + '\n';
+    std::fputs(DisplayName(line).toUtf8().constData(), stderr);
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::fputs("tabulon-import: Out of memory\n", stderr);
+    return kExitFailure;
+  }
+}
+
+}  // namespace tabulon::cli

@@ -1,0 +1,151 @@
+// The command line's rules, in-process: arguments in, the options or the
+// usage error's exact text out. The child-process tests check the exit
+// statuses and the hint line around these texts.
+#include "cli/Arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace tabulon::cli {
+namespace {
+
+using Action = CommandLine::Action;
+
+// The options in one line, so that a table row can say what they must be.
+QString Summary(const ImportOptions& o) {
+  QStringList sources;
+  for (const PathSource& source : o.sources) {
+    sources << (source.isList ? QStringLiteral("list:") : QString()) + source.text;
+  }
+  static const char* const kFormats[] = {"xlsx", "csv", "jsonl"};
+  QStringList parts{QStringLiteral("[%1]").arg(sources.join(QLatin1Char(',')))};
+  parts << QStringLiteral("format=") + QLatin1String(kFormats[static_cast<int>(o.format)]);
+  if (!o.pattern.isEmpty()) parts << QStringLiteral("pattern=") + o.pattern;
+  if (o.allFiles) parts << QStringLiteral("all-files");
+  if (o.perSheet) parts << QStringLiteral("per-sheet");
+  if (o.splitGiven) parts << QStringLiteral("split=") + o.split;
+  if (o.outputGiven) parts << QStringLiteral("output=") + o.output;
+  if (o.force) parts << QStringLiteral("force");
+  if (o.open) parts << QStringLiteral("open");
+  if (o.nulSeparated) parts << QStringLiteral("null");
+  if (o.jobs != 0) parts << QStringLiteral("jobs=%1").arg(o.jobs);
+  return parts.join(QLatin1Char(' '));
+}
+
+TEST(Arguments, OptionsAsGiven) {
+  const struct {
+    QStringList arguments;
+    const char* options;
+  } cases[] = {
+      {{"a.pptx"}, "[a.pptx] format=xlsx"},
+      {{"a.pptx", "dir", "b.ppt"}, "[a.pptx,dir,b.ppt] format=xlsx"},
+      // Lists and paths keep their order.
+      {{"a.pptx", "--files-from", "l.txt", "b.odp", "--files-from=-"},
+       "[a.pptx,list:l.txt,b.odp,list:-] format=xlsx"},
+      {{"--null", "--files-from", "-"}, "[list:-] format=xlsx null"},
+      // After "--" everything is a path.
+      {{"--", "-o", "--help", "-"}, "[-o,--help,-] format=xlsx"},
+      {{"--pattern", "ppt*", "d"}, "[d] format=xlsx pattern=ppt*"},
+      {{"--pattern=*.odp", "d"}, "[d] format=xlsx pattern=*.odp"},
+      {{"--all-files", "d"}, "[d] format=xlsx all-files"},
+      {{"--per-sheet", "--open", "a"}, "[a] format=xlsx per-sheet open"},
+      {{"--split", "comma", "a"}, "[a] format=xlsx split=comma"},
+      {{"--split=text=;;", "a"}, "[a] format=xlsx split=text=;;"},
+      // The format: given, or from -o's extension in any case, else xlsx.
+      {{"-o", "out.xlsx", "a"}, "[a] format=xlsx output=out.xlsx"},
+      {{"-oout.CSV", "a"}, "[a] format=csv output=out.CSV"},
+      {{"--output=out.jsonl", "a"}, "[a] format=jsonl output=out.jsonl"},
+      {{"-o", "book", "a"}, "[a] format=xlsx output=book"},
+      {{"--format", "xlsx", "-o", "t.txt", "a"}, "[a] format=xlsx output=t.txt"},
+      {{"--format=csv", "a"}, "[a] format=csv"},
+      {{"--format", "jsonl", "-o", "-", "a"}, "[a] format=jsonl output=-"},
+      {{"--format", "csv", "--split", "tab", "a"}, "[a] format=csv split=tab"},
+      {{"--force", "-o", "x.xlsx", "a"}, "[a] format=xlsx output=x.xlsx force"},
+      {{"-j", "3", "a"}, "[a] format=xlsx jobs=3"},
+      {{"-j4", "a"}, "[a] format=xlsx jobs=4"},
+      {{"--jobs=2", "a"}, "[a] format=xlsx jobs=2"},
+      // A later value replaces an earlier one.
+      {{"-o", "a.csv", "-o", "b.jsonl", "a"}, "[a] format=jsonl output=b.jsonl"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = ParseCommandLine(c.arguments);
+    const std::string given = c.arguments.join(' ').toStdString();
+    ASSERT_EQ(command.action, Action::Import) << given << ": " << command.problem.toStdString();
+    EXPECT_EQ(Summary(command.options), QString::fromUtf8(c.options)) << given;
+  }
+}
+
+TEST(Arguments, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    QStringList arguments;
+    const char* problem;
+  } cases[] = {
+      {{}, "no files or folders given"},
+      {{"--bogus", "a"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"--split", "semicolon", "a"}, "unknown split mode 'semicolon'"},
+      {{"--split"}, "option '--split' requires an argument"},
+      {{"-o"}, "option '-o' requires an argument"},
+      {{"--pattern"}, "option '--pattern' requires an argument"},
+      {{"--files-from"}, "option '--files-from' requires an argument"},
+      {{"--format"}, "option '--format' requires an argument"},
+      {{"-j"}, "option '-j' requires an argument"},
+      {{"--pattern=", "a"}, "--pattern needs a pattern"},
+      {{"--dump-text", "a.pptx", "--per-sheet"},
+       "--dump-text takes exactly one FILE and no other option"},
+      {{"--dump-text"}, "--dump-text takes exactly one FILE and no other option"},
+      {{"a", "--dump-text", "b"}, "--dump-text takes exactly one FILE and no other option"},
+      {{"-"}, "'-' is not a PATH; to read paths from standard input, use --files-from -"},
+      {{"", "a"}, "an empty PATH names no file"},
+      {{"-o", "", "a"}, "an empty FILE names no file"},
+      {{"--files-from="}, "an empty LIST names no file"},
+      {{"--format", "pdf", "a"}, "unknown format 'pdf' (xlsx, csv or jsonl)"},
+      {{"--format", "csv", "--per-sheet", "a"}, "--per-sheet applies to xlsx only"},
+      {{"--format", "csv", "--open", "a"}, "--open applies to xlsx only"},
+      {{"--format", "jsonl", "--split", "comma", "a"}, "--split applies to xlsx and csv only"},
+      {{"-o", "-", "a"}, "-o - needs --format csv or --format jsonl"},
+      {{"--format", "xlsx", "-o", "-", "a"}, "a workbook is not written to standard output"},
+      {{"-o", "out.txt", "a"},
+       "the format of 'out.txt' is unknown; give --format xlsx, csv or jsonl"},
+      {{"-j", "0", "a"}, "invalid number of jobs '0'"},
+      {{"--jobs", "many", "a"}, "invalid number of jobs 'many'"},
+      {{"--all-files", "--pattern", "ppt*", "a"},
+       "--all-files and --pattern cannot be used together"},
+      {{"--null", "a"}, "--null applies to --files-from only"},
+      // The first problem decides, also before a --help further on.
+      {{"--bogus", "--help"}, "unrecognized option '--bogus'"},
+      {{"--split", "x", "--format", "pdf", "a"}, "unknown split mode 'x'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = ParseCommandLine(c.arguments);
+    const std::string given = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(command.action, Action::Usage) << given;
+    EXPECT_EQ(command.problem, QString::fromUtf8(c.problem)) << given;
+  }
+}
+
+TEST(Arguments, HelpVersionAndDumpTextStandAlone) {
+  const struct {
+    QStringList arguments;
+    Action action;
+  } cases[] = {
+      {{"--help"}, Action::Help},
+      {{"-h"}, Action::Help},
+      // --help where it stands: what follows is not read.
+      {{"a", "--help", "--bogus"}, Action::Help},
+      {{"--version", "-o"}, Action::Version},
+      {{"--dump-text", "a.pptx"}, Action::DumpText},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.arguments).action, c.action)
+        << c.arguments.join(' ').toStdString();
+  }
+  EXPECT_EQ(ParseCommandLine({"--dump-text", "--help"}).file, "--help");
+  EXPECT_TRUE(UsageText().startsWith("Usage: tabulon-import [OPTION]... PATH...\n"));
+  EXPECT_EQ(VersionText(), "tabulon-import " TABULON_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace tabulon::cli
