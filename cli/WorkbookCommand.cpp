@@ -3,8 +3,8 @@
 #include "base/FileName.h"
 #include "cli/CommandHost.h"
 #include "cli/Console.h"
-#include "engine/run/ImportRun.h"
 #include "desktop/HandOver.h"
+#include "engine/run/ImportRun.h"
 #include "gather/PathChecks.h"
 
 namespace tabulon::cli {
