@@ -69,7 +69,8 @@ if command -v tmux >/dev/null; then
     local typed=$1 want=$2 screen
     tmux -S "$socket" send-keys -t 0 C-u "$typed" Tab '#'
     for _ in $(seq 1 50); do
-      screen=$(tmux -S "$socket" capture-pane -p -t 0 | grep '^\$ ' | tail -n 1)
+      # Until bash has drawn its first prompt there is no line to read.
+      screen=$(tmux -S "$socket" capture-pane -p -t 0 | grep '^\$ ' | tail -n 1) || true
       [ "$screen" = "\$ $want#" ] && return 0
       sleep 0.1
     done
