@@ -63,13 +63,19 @@ if command -v tmux >/dev/null; then
   tmux -S "$socket" -f /dev/null new-session -d -x 200 -y 20 \
     "env -i HOME=$work TERM=xterm PATH=$PATH bash --noprofile --rcfile $rc -i"
   trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+  # Keys sent before bash has set up its line editor can be dropped: wait for
+  # its first prompt.
+  for _ in $(seq 1 200); do
+    tmux -S "$socket" capture-pane -p -t 0 | grep -q '^\$ ' && break
+    sleep 0.1
+  done
   # Types the words, one Tab and a mark, and waits for the line to show what
   # is wanted before the mark (a space there: the name is complete).
   typed_line() {
     local typed=$1 want=$2 screen
     tmux -S "$socket" send-keys -t 0 C-u "$typed" Tab '#'
     for _ in $(seq 1 50); do
-      # Until bash has drawn its first prompt there is no line to read.
+      # A screen being redrawn may show no prompt line for a moment.
       screen=$(tmux -S "$socket" capture-pane -p -t 0 | grep '^\$ ' | tail -n 1) || true
       [ "$screen" = "\$ $want#" ] && return 0
       sleep 0.1
