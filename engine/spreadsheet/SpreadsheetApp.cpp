@@ -233,15 +233,24 @@ void SpreadsheetApp::handOver(const HandOverTarget& target) {
     return;
   }
   QString saved;
-  try {
-    saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, target.overwrite);
-  } catch (...) {
-    // A workbook that could not be handed over ends with its instance, as
-    // one handed over would: nothing of it may reach a later run, and no
-    // instance is left running for the next run to warn about.
+  // A workbook that could not be handed over ends with its instance, as one
+  // handed over would: nothing of it may reach a later run, and no instance is
+  // left running for the next run to warn about.
+  auto end = [this] {
     workbooks_.clear();
     state_ = State::Quit;
     forget();
+  };
+  try {
+    saved = SaveWorkbook(workbooks_[activeWorkbook_], chosen, target.overwrite);
+  } catch (const Failure& failure) {
+    end();
+    // A failure to write the chosen file is about that file, named as the
+    // front end gave it.
+    if (target.path.isEmpty() || !failure.subject().isEmpty()) throw;
+    throw Failure(failure.description(), target.path);
+  } catch (...) {
+    end();
     throw;
   }
 

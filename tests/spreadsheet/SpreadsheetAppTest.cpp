@@ -343,7 +343,14 @@ TEST_F(SpreadsheetTest, HandOverToAChosenFileRefusesToOverwrite) {
   const QString target = WriteText("keep me", QStringLiteral("out.xlsx"));
   auto app = SpreadsheetApp::Start(desktop);
   app->addWorkbook();
-  EXPECT_THROW(app->handOverToUser({target}), Failure);
+  // The failure is about the chosen file, named as the caller gave it.
+  const QString given = QDir(QDir::currentPath()).relativeFilePath(target);
+  try {
+    app->handOverToUser({given});
+    ADD_FAILURE() << "an existing file was replaced";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.subject(), given);
+  }
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("keep me"));
