@@ -58,7 +58,7 @@ Deck Reading(const QString& name, const QString& subject, Read&& read) {
 
 }  // namespace
 
-Deck ReadPresentation(const QString& fileName, QDate today) {
+Deck ReadPresentation(const QString& fileName, QDate today, const Include& include) {
   // Failures name the file by its full path.
   const QString path = AbsoluteFileName(fileName);
   return Reading(path, fileName, [&] {
@@ -75,9 +75,9 @@ Deck ReadPresentation(const QString& fileName, QDate today) {
     const Kind kind = Sniff(head, static_cast<std::size_t>(got));
     switch (kind) {
       case Kind::Zip:
-        return package::ReadZipPackage(path);
+        return package::ReadZipPackage(path, include);
       case Kind::CompoundFile:
-        return ppt::ReadCompoundFile(path, today);
+        return ppt::ReadCompoundFile(path, today, include);
       case Kind::Empty:
       case Kind::Other:
         break;
@@ -86,7 +86,8 @@ Deck ReadPresentation(const QString& fileName, QDate today) {
   });
 }
 
-Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName) {
+Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName,
+                           const Include& include) {
   const Kind kind = Sniff(data, size);
   if (kind == Kind::CompoundFile) {
     throw Failure(
@@ -95,7 +96,7 @@ Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& di
   }
   return Reading(displayName, displayName, [&]() -> Deck {
     if (kind != Kind::Zip) NotAPresentation(kind);
-    return package::ReadZipPackage(data, size, displayName);
+    return package::ReadZipPackage(data, size, displayName, include);
   });
 }
 

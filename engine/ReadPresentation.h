@@ -15,11 +15,15 @@ namespace tabulon {
 // what is wrong, and whose subject is `path` as given. `today` is the date
 // that the date fields of .ppt slides show (that format keeps no value of its
 // own).
-Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate());
+// `include` says what the reading takes beyond the text frames of top-level
+// shapes.
+Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate(),
+                      const Include& include = {});
 
 // The same for a file already in memory (zip packages only; compound files
 // are read from disk); `displayName` names it in failures and is their
 // subject.
-Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName);
+Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName,
+                           const Include& include = {});
 
 }  // namespace tabulon

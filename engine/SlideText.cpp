@@ -4,12 +4,20 @@
 #include <QStringList>
 
 #include "engine/ReadPresentation.h"
+#include "engine/deck/DeckTexts.h"
 #include "engine/spreadsheet/CellGrid.h"
 
 namespace tabulon {
 
-QString DeckText(const Deck& deck) {
+QString DeckText(const Deck& deck, const Include& include) {
   QString text;
+  if (include.any()) {
+    ForEachText(deck, include, [&](const DeckTextItem& item) {
+      text += *item.text;
+      text += QStringLiteral("\r\n");
+    });
+    return text;
+  }
   for (const Slide& slide : deck.slides) {
     for (const Shape& shape : slide.shapes) {
       if (!shape.hasTextFrame) continue;
@@ -20,8 +28,8 @@ QString DeckText(const Deck& deck) {
   return text;
 }
 
-QString GetPowerPointText(const QString& path) {
-  return DeckText(ReadPresentation(path));
+QString GetPowerPointText(const QString& path, const Include& include) {
+  return DeckText(ReadPresentation(path, QDate::currentDate(), include), include);
 }
 
 QString MarkColumns(const QString& text, const ColumnSplit& split) {

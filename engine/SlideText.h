@@ -22,13 +22,14 @@ struct ColumnSplit {
 };
 
 // The text of a deck: the text of every shape with a text frame, slide by
-// slide, each followed by CR LF.
-QString DeckText(const Deck& deck);
+// slide, each followed by CR LF; with `include`, every text that ForEachText
+// (engine/deck/DeckTexts.h) gives, in its order, each followed by CR LF.
+QString DeckText(const Deck& deck, const Include& include = {});
 
 // The text of the presentation at `path` (ReadPresentation, then DeckText):
 // what the import takes from the file. Throws Failure when the file cannot be
 // read.
-QString GetPowerPointText(const QString& path);
+QString GetPowerPointText(const QString& path, const Include& include = {});
 
 // Replaces every occurrence of the chosen separator by the column mark.
 QString MarkColumns(const QString& text, const ColumnSplit& split);

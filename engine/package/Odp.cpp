@@ -298,7 +298,8 @@ class ContentHandler : public xml::Handler {
 
 }  // namespace
 
-Deck ReadOdpPackage(zip::Archive& archive) {
+Deck ReadOdpPackage(zip::Archive& archive, const Include& include) {
+  (void)include;
   xml::Parser parser;
   if (archive.contains("META-INF/manifest.xml")) {
     ManifestHandler manifest;

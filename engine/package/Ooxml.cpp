@@ -377,7 +377,8 @@ RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parse
 
 }  // namespace
 
-Deck ReadOoxmlPackage(zip::Archive& archive) {
+Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include) {
+  (void)include;
   xml::Parser parser;
 
   // The main part: the officeDocument relationship of the package.

@@ -126,7 +126,7 @@ namespace {
 
 // Reads a zip package: OpenDocument when its mimetype says so, PresentationML
 // when it has package relationships; anything else is not a presentation.
-Deck ReadPackage(zip::Archive& archive) {
+Deck ReadPackage(zip::Archive& archive, const Include& include) {
   // What one deck has used is let go when it is read.
   struct Release {
     Release() { ElementsRead() = 0; }
@@ -142,7 +142,7 @@ Deck ReadPackage(zip::Archive& archive) {
       mime.pop_back();
     }
     for (std::string_view odp : kOdpMimeTypes) {
-      if (mime == odp) return ReadOdpPackage(archive);
+      if (mime == odp) return ReadOdpPackage(archive, include);
     }
     if (mime.rfind("application/vnd.oasis.opendocument.", 0) == 0) {
       ThrowReadError(ReadProblem::NotAPresentation,
@@ -150,21 +150,22 @@ Deck ReadPackage(zip::Archive& archive) {
                          .arg(QString::fromStdString(mime.substr(0, 200))));
     }
   }
-  if (archive.contains("_rels/.rels")) return ReadOoxmlPackage(archive);
+  if (archive.contains("_rels/.rels")) return ReadOoxmlPackage(archive, include);
   ThrowReadError(ReadProblem::NotAPresentation,
                  QStringLiteral("it is a zip file without presentation parts"));
 }
 
 }  // namespace
 
-Deck ReadZipPackage(const QString& path) {
+Deck ReadZipPackage(const QString& path, const Include& include) {
   zip::Archive archive = zip::Archive::openFile(path);
-  return ReadPackage(archive);
+  return ReadPackage(archive, include);
 }
 
-Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayName) {
+Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayName,
+                    const Include& include) {
   zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
-  return ReadPackage(archive);
+  return ReadPackage(archive, include);
 }
 
 }  // namespace tabulon::package

@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxTextBytes = 64u << 20;
 inline constexpr std::uint64_t kMaxElements = 16'000'000;
 
 // The two formats a zip package may hold (ReadZipPackage tells them apart).
-Deck ReadOoxmlPackage(zip::Archive& archive);
-Deck ReadOdpPackage(zip::Archive& archive);
+Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include);
+Deck ReadOdpPackage(zip::Archive& archive, const Include& include);
 
 // Parses one part of the archive with `handler`; a part that is not acceptable
 // XML makes the file "damaged" with the part and the problem named.

@@ -40,7 +40,7 @@ QByteArray ReadStream(const CompoundFile& file, int stream) {
   return file.read(stream);
 }
 
-Deck ReadContainer(const ByteSource& source, QDate today) {
+Deck ReadContainer(const ByteSource& source, QDate today, const Include& include) {
   const CompoundFile file(source);
   const int root = CompoundFile::kRoot;
   // An encrypted Office Open XML package is a compound file too.
@@ -66,25 +66,26 @@ Deck ReadContainer(const ByteSource& source, QDate today) {
   if (!file.isStream(currentUser)) Damaged(QStringLiteral("it has no Current User stream"));
   const QByteArray user = ReadStream(file, currentUser);
   const QByteArray records = ReadStream(file, document);
-  return ReadPowerPointStreams(user, records, today);
+  return ReadPowerPointStreams(user, records, today, include);
 }
 
 }  // namespace
 
-Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today) {
+Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today,
+                       const Include& include) {
   try {
-    return ReadContainer(MemorySource(bytes), today);
+    return ReadContainer(MemorySource(bytes), today, include);
   } catch (const ReadError& error) {
     throw Failure(DescribeReadError(name, error));
   }
 }
 
-Deck ReadCompoundFile(const QString& path, QDate today) {
+Deck ReadCompoundFile(const QString& path, QDate today, const Include& include) {
   QFile file;
   if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ThrowReadError(ReadProblem::OpenFailed, file.errorString());
   }
-  return ReadContainer(FileSource(file), today);
+  return ReadContainer(FileSource(file), today, include);
 }
 
 }  // namespace tabulon::ppt

@@ -12,10 +12,12 @@ namespace tabulon::ppt {
 // disk (for tests, fuzzing and benchmarks). Throws Failure whose description
 // calls the file `name`. `today` is the date that date and time fields show
 // (the binary format keeps no cached value).
-Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today);
+Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today,
+                       const Include& include = {});
 
 // Reads the slides of a PowerPoint 97-2003 document from its two streams.
 // Throws ReadError.
-Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView document, QDate today);
+Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView document, QDate today,
+                           const Include& include = {});
 
 }  // namespace tabulon::ppt

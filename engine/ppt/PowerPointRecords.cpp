@@ -225,7 +225,9 @@ struct SlideEntry {
 
 }  // namespace
 
-Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBytes, QDate today) {
+Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBytes, QDate today,
+                           const Include& include) {
+  (void)include;
   // Current User: where the newest edit is, and whether the file is encrypted.
   if (currentUser.size() < 28) {
     if (currentUser.size() >= 4 && qsizetype{U32(currentUser.data())} + 4 == currentUser.size()) {

@@ -16,6 +16,7 @@ namespace tabulon::ppt {
 // Throws ReadError (engine/deck/ReadError.h) for what it cannot read; the
 // caller names the file in the message. `today` is the date that date fields
 // show (the format keeps no value of its own).
-Deck ReadCompoundFile(const QString& path, QDate today);
+// `include` says what the reading takes beyond top-level text frames.
+Deck ReadCompoundFile(const QString& path, QDate today, const Include& include = {});
 
 }  // namespace tabulon::ppt

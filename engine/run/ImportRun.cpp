@@ -89,7 +89,7 @@ QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QStri
   const int before = proc.reports();
   proc.Assign(line, text, [&] {
     try {
-      return DeckText(ahead.take(i, path));
+      return DeckText(ahead.take(i, path), ahead.include());
     } catch (const std::bad_alloc&) {
       // Running out while the text is put together is still its reading.
       throw Failure(DescribeOutOfMemory(AbsoluteFileName(path)), path);
@@ -389,7 +389,7 @@ ImportOutcome ImportFiles(ImportHost& host) {
   proc.Assign(112, single, [&] { return host.singleSheet(); });
   // Files are read ahead on other threads while the run goes through them in
   // list order; what the run takes is what reading at that moment gives.
-  ReadAhead ahead(ReadThreads(), host.services().today());
+  ReadAhead ahead(ReadThreads(), host.services().today(), host.include());
   if (single) {
     SingleSheetRun(host, proc, ahead, outcome);
   } else {

@@ -32,6 +32,9 @@ class ImportHost {
   // Where the finished workbook is saved, read at the hand-over: the results
   // folder unless the front end chose a file.
   virtual HandOverTarget handOverTarget() { return {}; }
+  // What each file's reading takes beyond the text frames of top-level
+  // shapes: nothing for the window.
+  virtual Include include() { return {}; }
 
   // Progress: the run comes to file `position` of the `count` in the list
   // (positions from 1), found at `path`; and the run has ended. Each front

@@ -65,7 +65,8 @@ void LoadTimeZoneOnce() {
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
 }
 
-ReadAhead::ReadAhead(int threads, QDate today) : today_(today) {
+ReadAhead::ReadAhead(int threads, QDate today, const Include& include)
+    : today_(today), include_(include) {
   KeepFreedMemory();
   // The run's own thread reads too, whenever it would otherwise wait.
   // A thread the system cannot start (for want of memory or of threads) is
@@ -118,14 +119,14 @@ namespace {
 
 // Reads one file into its job; the lock is let go while reading.
 template <class Job>
-void Read(std::unique_lock<std::mutex>& lock, Job& job, QDate today) {
+void Read(std::unique_lock<std::mutex>& lock, Job& job, QDate today, const Include& include) {
   job.started = true;
   const QString path = job.path;
   lock.unlock();
   std::optional<Deck> deck;
   std::exception_ptr failure;
   try {
-    deck.emplace(ReadPresentation(path, today));
+    deck.emplace(ReadPresentation(path, today, include));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -153,7 +154,7 @@ void ReadAhead::work() {
     });
     if (stop_) return;
     // The job stays alive while it is read, even if the run drops it.
-    Read(lock, *next, today_);
+    Read(lock, *next, today_, include_);
     done_.notify_all();
   }
 }
@@ -169,7 +170,7 @@ Deck ReadAhead::take(int position, const QString& path) {
   }
   if (!job) {
     lock.unlock();
-    return ReadPresentation(path, today_);
+    return ReadPresentation(path, today_, include_);
   }
   while (!job->done) {
     // Rather than wait idle, read the next file nobody has started.
@@ -178,7 +179,7 @@ Deck ReadAhead::take(int position, const QString& path) {
       if (!it->second->started) other = it->second;
     }
     if (other) {
-      Read(lock, *other, today_);
+      Read(lock, *other, today_, include_);
       done_.notify_all();
     } else {
       done_.wait(lock, [&] { return job->done; });

@@ -44,8 +44,9 @@ void LoadTimeZoneOnce();
 class ReadAhead {
  public:
   // `threads` as for SetReadThreads; with one thread nothing is read ahead.
-  // `today` is the date the date fields of slides show.
-  explicit ReadAhead(int threads, QDate today = QDate::currentDate());
+  // `today` is the date the date fields of slides show; `include` what each
+  // reading takes beyond top-level text frames.
+  explicit ReadAhead(int threads, QDate today = QDate::currentDate(), const Include& include = {});
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -54,6 +55,7 @@ class ReadAhead {
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
   // How many positions after the current one may be offered.
   int depth() const;
+  const Include& include() const { return include_; }
 
   // Offers positions from `first` on, up to `last` and at most depth() past
   // `first` - 1; `entry` gives the path at a position (a position whose
@@ -80,6 +82,7 @@ class ReadAhead {
   std::condition_variable done_;  // the run: a job is done
   std::map<int, std::shared_ptr<Job>> jobs_;
   const QDate today_;
+  const Include include_;
   int taken_ = 0;  // the last position taken
   bool stop_ = false;
   std::vector<std::thread> workers_;
