@@ -383,7 +383,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
         return true;
       }
       if (child.type == kSpgrContainer) {
-        shapes.push_back({false, {}});
+        shapes.emplace_back().kind = Shape::Kind::Group;
         return true;
       }
       if (child.type != kSpContainer) return true;
@@ -406,7 +406,8 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
           shapeType == kTypeLine ||
           !(connector || shapeType == kTypePictureFrame || shapeType == kTypeHostControl ||
             (flags & kFlagOleShape) || IsLegacyWordArt(shapeType));
-      Shape shape{textFrame, {}};
+      Shape shape;
+      shape.hasTextFrame = textFrame;
       if (textFrame && haveTextbox) {
         std::vector<Text> own;
         bool outline = false;
