@@ -11,13 +11,33 @@ bool ValidSplit(const QString& split) {
   return plain.contains(split) || split.startsWith(QLatin1String("text="));
 }
 
+// Adds the kinds of an --include value ("tables,notes", "all") to `include`;
+// the problem in words when a kind is not known.
+QString AddKinds(const QString& value, Include& include) {
+  for (const QString& kind : value.split(QLatin1Char(','))) {
+    if (kind == QLatin1String("tables")) {
+      include.tables = true;
+    } else if (kind == QLatin1String("groups")) {
+      include.groups = true;
+    } else if (kind == QLatin1String("notes")) {
+      include.notes = true;
+    } else if (kind == QLatin1String("all")) {
+      include = {true, true, true};
+    } else {
+      return QStringLiteral("unknown kind '%1' for --include (tables, groups, notes or all)")
+          .arg(kind);
+    }
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString UsageText() {
   return QStringLiteral(
       "Usage: tabulon-import [OPTION]... PATH...\n"
       "  or:  tabulon-import [OPTION]... --files-from LIST [PATH]...\n"
-      "  or:  tabulon-import --dump-text FILE\n"
+      "  or:  tabulon-import [--include KINDS] --dump-text FILE\n"
       "Copy the text of presentations (.pptx, .ppt, .odp and their relatives) into\n"
       "a workbook, or write it as CSV or JSON Lines.\n"
       "\n"
@@ -52,17 +72,28 @@ QString UsageText() {
       "      --split MODE       split each line into columns at every: none\n"
       "                         (default), space, comma, tab, or text=TEXT\n"
       "                         (xlsx, csv)\n"
+      "      --include KINDS    also take, in every format and in --dump-text, the\n"
+      "                         text of: tables (each cell, row by row, at the\n"
+      "                         table's place), groups (each member, at the\n"
+      "                         group's place), notes (the notes page's text,\n"
+      "                         after the slide's shapes), or all; KINDS is one\n"
+      "                         or more of these, separated by commas\n"
       "\n"
       "  csv: the rows and columns of the single-sheet workbook, RFC 4180, UTF-8.\n"
       "  jsonl: one line per shape with a text frame:\n"
       "    {\"file\": PATH, \"slide\": N, \"shape\": N, \"text\": TEXT}\n"
       "  slides and shapes counted from 1; a paragraph break in TEXT is \\n.\n"
+      "  With --include, such a line also has \"kind\": \"group\", \"table\" or\n"
+      "  \"notes\"; a group member its \"path\" (its positions from the top-level\n"
+      "  group down), a table cell its \"row\" and \"column\" (from 1), a notes\n"
+      "  text its \"shape\" counted on the notes page.\n"
       "  A PATH that is not UTF-8 shows each byte that is not as U+FFFD and is\n"
       "  followed by \"file_bytes\": the path's exact bytes in base64.\n"
       "\n"
       "Other options:\n"
       "  -j, --jobs N           read N files at a time (default: one per processor)\n"
       "      --dump-text FILE   print the exact text taken from one presentation\n"
+      "                         (with --include, that text too)\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "\n"
@@ -79,19 +110,36 @@ QString VersionText() {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine command;
-  // --dump-text FILE: the text taken from one presentation, nothing else.
-  if (arguments.size() == 2 && arguments[0] == QLatin1String("--dump-text")) {
-    command.action = CommandLine::Action::DumpText;
-    command.file = arguments[1];
-    return command;
-  }
   auto usageError = [&command](const QString& text) {
     command.action = CommandLine::Action::Usage;
     command.problem = text;
     return command;
   };
+  // --dump-text FILE: the text taken from one presentation, nothing else but
+  // what --include adds to it.
   if (arguments.contains(QLatin1String("--dump-text"))) {
-    return usageError(QStringLiteral("--dump-text takes exactly one FILE and no other option"));
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+      const QString& arg = arguments[i];
+      QString kinds;
+      if (arg == QLatin1String("--include") && i + 1 < arguments.size() && rest.size() != 1) {
+        kinds = arguments[++i];
+      } else if (arg.startsWith(QLatin1String("--include=")) && rest.size() != 1) {
+        kinds = arg.mid(10);
+      } else {
+        rest << arg;
+        continue;
+      }
+      const QString problem = AddKinds(kinds, command.options.include);
+      if (!problem.isEmpty()) return usageError(problem);
+    }
+    if (rest.size() != 2 || rest[0] != QLatin1String("--dump-text")) {
+      return usageError(
+          QStringLiteral("--dump-text takes exactly one FILE and no other option but --include"));
+    }
+    command.action = CommandLine::Action::DumpText;
+    command.file = rest[1];
+    return command;
   }
   ImportOptions& options = command.options;
   bool onlyPaths = false;
@@ -158,6 +206,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("unknown split mode '%1'").arg(value));
       options.split = value;
       options.splitGiven = true;
+    } else if (takes("--include")) {
+      if (!hasValue) return missing();
+      const QString problem = AddKinds(value, options.include);
+      if (!problem.isEmpty()) return usageError(problem);
     } else if (takes("--pattern")) {
       if (!hasValue) return missing();
       if (value.isEmpty()) return usageError(QStringLiteral("--pattern needs a pattern"));

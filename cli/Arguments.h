@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/deck/Deck.h"
+
 namespace tabulon::cli {
 
 // What the import writes.
@@ -29,7 +31,8 @@ struct ImportOptions {
   bool open = false;          // open the workbook as the window does
   bool nulSeparated = false;  // --files-from lists are NUL-separated
   OutputFormat format = OutputFormat::Xlsx;
-  int jobs = 0;  // reading threads; 0: one per processor available
+  int jobs = 0;     // reading threads; 0: one per processor available
+  Include include;  // what is taken beyond top-level text frames (--include)
 };
 
 // Exit statuses.
@@ -47,7 +50,7 @@ struct CommandLine {
     Usage,     // nothing: the command line is wrong, as `problem` says
   };
   Action action = Action::Import;
-  ImportOptions options;
+  ImportOptions options;  // DumpText: only `include` is used
   QString file;
   QString problem;
 };

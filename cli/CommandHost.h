@@ -73,6 +73,7 @@ class CliHost final : public ImportHost, public UserInterface {
   bool singleSheet() override { return !options_.perSheet; }
   ColumnSplit columnSplit() override { return Separator(options_.split); }
   HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
+  Include include() override { return options_.include; }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
     PrintLine(QStringLiteral("file %1 of %2: %3").arg(position).arg(count).arg(GetFileName(path)));

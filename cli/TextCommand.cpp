@@ -27,7 +27,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
   }
   const bool jsonl = options.format == OutputFormat::Jsonl;
   const int n = static_cast<int>(files.size());
-  ReadAhead ahead(ReadThreads());
+  ReadAhead ahead(ReadThreads(), QDate::currentDate(), options.include);
   // csv: the single-sheet layout's text, each file's text marked and made to
   // fit the sheet from the row where it starts, as the workbook's run does.
   const ColumnSplit separator = CliHost::Separator(options.split);
@@ -46,10 +46,10 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
       continue;
     }
     if (jsonl) {
-      if (!output.write(JsonLines(path, *deck))) break;
+      if (!output.write(JsonLines(path, *deck, options.include))) break;
     } else {
       SheetFit fit;
-      runText += FitToSheet(MarkColumns(DeckText(*deck), separator), row, fit);
+      runText += FitToSheet(MarkColumns(DeckText(*deck, options.include), separator), row, fit);
       if (fit.any()) {
         PrintLine(FailureLine(fit.describe(path)));
         incomplete = true;
@@ -69,9 +69,9 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
   return incomplete ? kExitFailure : kExitOk;
 }
 
-int DumpText(const QString& path) {
+int DumpText(const QString& path, const Include& include) {
   try {
-    const QByteArray bytes = GetPowerPointText(path).toUtf8();
+    const QByteArray bytes = GetPowerPointText(path, include).toUtf8();
     if (!WriteStandardOutput(bytes) || !FinishStandardOutput()) {
       return kExitFailure;
     }

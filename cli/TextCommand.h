@@ -13,6 +13,6 @@ int WriteText(const QStringList& files, const ImportOptions& options);
 
 // --dump-text: writes the text of one presentation, byte for byte as UTF-8.
 // Returns the exit status.
-int DumpText(const QString& path);
+int DumpText(const QString& path, const Include& include = {});
 
 }  // namespace tabulon::cli

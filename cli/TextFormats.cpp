@@ -5,6 +5,7 @@
 
 #include "base/FileName.h"
 #include "engine/SlideText.h"
+#include "engine/deck/DeckTexts.h"
 #include "engine/spreadsheet/CellGrid.h"
 
 namespace tabulon::cli {
@@ -100,7 +101,7 @@ void AppendJsonString(QByteArray& out, const QString& text) {
   out += '"';
 }
 
-QByteArray JsonLines(const QString& file, const Deck& deck) {
+QByteArray JsonLines(const QString& file, const Deck& deck, const Include& include) {
   QByteArray out;
   QByteArray fileField = "{\"file\": ";
   AppendJsonString(fileField, DisplayName(file));
@@ -110,23 +111,43 @@ QByteArray JsonLines(const QString& file, const Deck& deck) {
     fileField += FileNameBytes(file).toBase64();
     fileField += '"';
   }
-  int slideNumber = 0;
-  for (const Slide& slide : deck.slides) {
-    ++slideNumber;
-    int shapeNumber = 0;
-    for (const Shape& shape : slide.shapes) {
-      ++shapeNumber;
-      if (!shape.hasTextFrame) continue;
-      out += fileField;
-      out += ", \"slide\": ";
-      out += QByteArray::number(slideNumber);
-      out += ", \"shape\": ";
-      out += QByteArray::number(shapeNumber);
-      out += ", \"text\": ";
-      AppendJsonString(out, shape.text);
-      out += "}\n";
+  ForEachText(deck, include, [&](const DeckTextItem& item) {
+    out += fileField;
+    out += ", \"slide\": ";
+    out += QByteArray::number(item.slide);
+    out += ", \"shape\": ";
+    out += QByteArray::number(item.shape);
+    switch (item.kind) {
+      case DeckTextItem::Kind::Shape:
+        break;
+      case DeckTextItem::Kind::Group:
+        out += ", \"kind\": \"group\"";
+        break;
+      case DeckTextItem::Kind::Table:
+        out += ", \"kind\": \"table\"";
+        break;
+      case DeckTextItem::Kind::Notes:
+        out += ", \"kind\": \"notes\"";
+        break;
     }
-  }
+    if (!item.path.empty()) {
+      out += ", \"path\": [";
+      for (std::size_t i = 0; i < item.path.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += QByteArray::number(item.path[i]);
+      }
+      out += ']';
+    }
+    if (item.kind == DeckTextItem::Kind::Table) {
+      out += ", \"row\": ";
+      out += QByteArray::number(item.row);
+      out += ", \"column\": ";
+      out += QByteArray::number(item.column);
+    }
+    out += ", \"text\": ";
+    AppendJsonString(out, *item.text);
+    out += "}\n";
+  });
   return out;
 }
 

@@ -16,7 +16,13 @@ namespace tabulon::cli {
 // FILE is the name as a file manager shows it; when the name is not UTF-8
 // (each byte that is not shows as U+FFFD there) a field "file_bytes" after
 // it gives the name's exact bytes in base64.
-QByteArray JsonLines(const QString& file, const Deck& deck);
+//
+// With `include`, the texts it adds (engine/deck/DeckTexts.h) are records too,
+// in their order, each with "kind": "group", "table" or "notes" after
+// "shape"; a text inside a group has "path": the positions from the top-level
+// group (its "shape") down; a table cell has "row" and "column" (from 1); a
+// notes text's "shape" counts the notes page's shapes.
+QByteArray JsonLines(const QString& file, const Deck& deck, const Include& include = {});
 
 // A JSON string literal for `text`, UTF-8: quotes, backslashes and control
 // characters escaped; a lone surrogate, which UTF-8 cannot hold, as \uXXXX.

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
       PrintUsageError(command.problem);
       return kExitUsage;
     case CommandLine::Action::DumpText:
-      return DumpText(command.file);
+      return DumpText(command.file, command.options.include);
     case CommandLine::Action::Import:
       break;
   }

@@ -17,10 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qToLittleEndian<uint32_t>(0x14, user.data() + 8);
   qToLittleEndian<uint32_t>(0xE391C05F, user.data() + 12);
   qToLittleEndian<uint32_t>(qFromLittleEndian<uint32_t>(data), user.data() + 16);
-  try {
-    tabulon::ppt::ReadPowerPointStreams(
-        user, QByteArrayView(data + 4, static_cast<qsizetype>(size - 4)), QDate(2024, 1, 2));
-  } catch (const tabulon::ReadError&) {
+  // Once as the window reads, once with everything the driver can include.
+  for (const tabulon::Include& include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
+    try {
+      tabulon::ppt::ReadPowerPointStreams(
+          user, QByteArrayView(data + 4, static_cast<qsizetype>(size - 4)), QDate(2024, 1, 2),
+          include);
+    } catch (const tabulon::ReadError&) {
+    }
   }
   return 0;
 }

@@ -100,6 +100,11 @@ constexpr std::string_view kPresentationRels =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/slide1.xml"/></Relationships>)";
 
+// The slide's notes page: the same bytes again, read when notes are included.
+constexpr char kSlideRels[] =
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide" Target="../notesSlides/notesSlide1.xml"/></Relationships>)";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -112,14 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          {"_rels/.rels", kRels},
                          {"ppt/presentation.xml", kPresentation},
                          {"ppt/_rels/presentation.xml.rels", kPresentationRels},
-                         {"ppt/slides/slide1.xml", bytes.substr(1)}});
+                         {"ppt/slides/slide1.xml", bytes.substr(1)},
+                         {"ppt/slides/_rels/slide1.xml.rels", kSlideRels},
+                         {"ppt/notesSlides/notesSlide1.xml", bytes.substr(1)}});
   } else if (size >= 1) {
     package = StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
                          {"content.xml", bytes.substr(1)}});
   }
-  try {
-    tabulon::ReadPresentationBytes(package.data(), package.size(), QStringLiteral("fuzz.pptx"));
-  } catch (const tabulon::Failure&) {
+  // Once as the window reads, once with everything the driver can include.
+  for (const tabulon::Include& include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
+    try {
+      tabulon::ReadPresentationBytes(package.data(), package.size(), QStringLiteral("fuzz.pptx"),
+                                     include);
+    } catch (const tabulon::Failure&) {
+    }
   }
   return 0;
 }

@@ -61,7 +61,7 @@ _tabulon_import_files() {
 
 _tabulon_import() {
   local cur=${COMP_WORDS[COMP_CWORD]} option prefix=""
-  local presentations="ppt pps pot pptx pptm ppsx ppsm potx potm odp otp"
+  local presentations="ppt pps pot pptx pptm ppsx ppsm potx potm odp otp fodp"
   COMPREPLY=()
   # The option whose value is being typed: bash splits `--format=c` into
   # `--format`, `=` and `c` when '=' is a word break (its default); without
@@ -86,6 +86,12 @@ _tabulon_import() {
       _tabulon_import_words 'none space comma tab text=' "$prefix" "$cur"
       [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *text= ]] && compopt -o nospace 2>/dev/null
       return ;;
+    --include)
+      # A list of kinds: the kind after the last comma is completed.
+      local chosen=""
+      [[ $cur == *,* ]] && chosen=${cur%,*},
+      _tabulon_import_words 'tables groups notes all' "$prefix$chosen" "${cur##*,}"
+      return ;;
     --pattern)
       _tabulon_import_words 'ppt* pptx odp *.odp *.pptx *.ppt' "$prefix" "$cur"
       return ;;
@@ -106,7 +112,8 @@ _tabulon_import() {
   esac
   if [[ $cur == -* ]]; then
     _tabulon_import_words '--pattern --all-files --files-from --null --format -o --output
-      --force --open --per-sheet --split -j --jobs --dump-text -h --help --version' "" "$cur"
+      --force --open --per-sheet --split --include -j --jobs --dump-text -h --help --version' \
+      "" "$cur"
     return
   fi
   _tabulon_import_files "$presentations" "$cur"

@@ -31,6 +31,9 @@ QString Summary(const ImportOptions& o) {
   if (o.open) parts << QStringLiteral("open");
   if (o.nulSeparated) parts << QStringLiteral("null");
   if (o.jobs != 0) parts << QStringLiteral("jobs=%1").arg(o.jobs);
+  if (o.include.tables) parts << QStringLiteral("tables");
+  if (o.include.groups) parts << QStringLiteral("groups");
+  if (o.include.notes) parts << QStringLiteral("notes");
   return parts.join(QLatin1Char(' '));
 }
 
@@ -66,6 +69,11 @@ TEST(Arguments, OptionsAsGiven) {
       {{"-j", "3", "a"}, "[a] format=xlsx jobs=3"},
       {{"-j4", "a"}, "[a] format=xlsx jobs=4"},
       {{"--jobs=2", "a"}, "[a] format=xlsx jobs=2"},
+      // --include adds kinds; repeated, it adds more.
+      {{"--include", "tables", "a"}, "[a] format=xlsx tables"},
+      {{"--include=notes,groups", "--format", "jsonl", "a"}, "[a] format=jsonl groups notes"},
+      {{"--include", "all", "a"}, "[a] format=xlsx tables groups notes"},
+      {{"--include=tables", "--include", "notes", "a"}, "[a] format=xlsx tables notes"},
       // A later value replaces an earlier one.
       {{"-o", "a.csv", "-o", "b.jsonl", "a"}, "[a] format=jsonl output=b.jsonl"},
   };
@@ -94,9 +102,18 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"-j"}, "option '-j' requires an argument"},
       {{"--pattern=", "a"}, "--pattern needs a pattern"},
       {{"--dump-text", "a.pptx", "--per-sheet"},
-       "--dump-text takes exactly one FILE and no other option"},
-      {{"--dump-text"}, "--dump-text takes exactly one FILE and no other option"},
-      {{"a", "--dump-text", "b"}, "--dump-text takes exactly one FILE and no other option"},
+       "--dump-text takes exactly one FILE and no other option but --include"},
+      {{"--dump-text"}, "--dump-text takes exactly one FILE and no other option but --include"},
+      {{"a", "--dump-text", "b"},
+       "--dump-text takes exactly one FILE and no other option but --include"},
+      {{"--include", "tables", "--dump-text"},
+       "--dump-text takes exactly one FILE and no other option but --include"},
+      {{"--include", "pictures", "a"},
+       "unknown kind 'pictures' for --include (tables, groups, notes or all)"},
+      {{"--include=tables,", "a"}, "unknown kind '' for --include (tables, groups, notes or all)"},
+      {{"--include"}, "option '--include' requires an argument"},
+      {{"--include", "charts", "--dump-text", "a"},
+       "unknown kind 'charts' for --include (tables, groups, notes or all)"},
       {{"-"}, "'-' is not a PATH; to read paths from standard input, use --files-from -"},
       {{"", "a"}, "an empty PATH names no file"},
       {{"-o", "", "a"}, "an empty FILE names no file"},
@@ -143,6 +160,15 @@ TEST(Arguments, HelpVersionAndDumpTextStandAlone) {
         << c.arguments.join(' ').toStdString();
   }
   EXPECT_EQ(ParseCommandLine({"--dump-text", "--help"}).file, "--help");
+  // --include goes with --dump-text, before or after it.
+  for (const QStringList& arguments :
+       {QStringList{"--include", "tables,notes", "--dump-text", "a.pptx"},
+        QStringList{"--dump-text", "a.pptx", "--include=tables,notes"}}) {
+    const CommandLine command = ParseCommandLine(arguments);
+    EXPECT_EQ(command.action, Action::DumpText) << arguments.join(' ').toStdString();
+    EXPECT_EQ(command.file, "a.pptx");
+    EXPECT_EQ(command.options.include, (Include{false, true, true}));
+  }
   EXPECT_TRUE(UsageText().startsWith("Usage: tabulon-import [OPTION]... PATH...\n"));
   EXPECT_EQ(VersionText(), "tabulon-import " TABULON_VERSION "\n");
 }

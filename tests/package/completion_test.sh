@@ -53,6 +53,11 @@ n
 --files-from|no	notes.txt
 --fi	--files-from
 --per	--per-sheet
+--inc	--include
+--include|	all|groups|notes|tables
+--include|n	notes
+--include|=|tables,n	tables,notes
+--include=g	--include=groups
 EOF
 
 # A real bash: what readline writes on the line after one Tab.
