@@ -145,6 +145,17 @@ std::vector<IncludeCase> Cases() {
                    {false, true, false},
                    "1:1 shape before\n1:2 r1c1 table a\n1:2 r1c3 table c\n1:2 r2c1 table \n"
                    "1:2 r2c2 table e1\re2\n1:2 r3c1 table g\n1:2 r3c3 table \n1:2 r4c3 table i\n"});
+  // A span past the grid covers the rest of it and nothing more; a span that
+  // is not a positive number, or not one a number can hold, is one cell.
+  cases.push_back(
+      {"SpansBeyondTheGrid",
+       Pptx({Table({Cell({"a"}, R"(gridSpan="99999999999999999999" rowSpan="-2")") + Cell({"b"}),
+                    Cell({"c"}, R"(gridSpan="x" rowSpan="2147483647")") +
+                        Cell({"d"}, R"(gridSpan="2147483647")") + Cell({"e"}),
+                    Cell({"f"}) + Cell({"g"}) + Cell({"h"})})}),
+       {false, true, false},
+       "1:1 r1c1 table a\n1:1 r1c2 table b\n1:1 r2c1 table c\n1:1 r2c2 table d\n"
+       "1:1 r3c2 table g\n1:1 r3c3 table h\n"});
   cases.push_back({"TableInGroup", Pptx({tableInGroup}), kAll,
                    "1:1 path 1 1 group x\n1:1 path 1 2 r1c1 table t\n1:1 path 1 2 r1c2 table u\n"
                    "1:2 shape y\n"});
