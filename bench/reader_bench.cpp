@@ -143,6 +143,23 @@ void BM_ReadPresentation(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPresentation)->Unit(benchmark::kMillisecond);
 
+// The same decks with the members of groups, the cells of tables and the
+// notes read as well: what asking for them costs over the plain reading.
+void BM_ReadPresentationIncludingAll(benchmark::State& state) {
+  if (NoDecks(state)) return;
+  const tabulon::Include all{true, true, true};
+  for (auto _ : state) {
+    std::size_t texts = 0;
+    for (const QString& path : Decks()) {
+      for (const auto& slide : tabulon::ReadPresentation(path, QDate::currentDate(), all).slides)
+        texts += slide.shapes.size() + slide.notes.size();
+    }
+    benchmark::DoNotOptimize(texts);
+  }
+  Report(state);
+}
+BENCHMARK(BM_ReadPresentationIncludingAll)->Unit(benchmark::kMillisecond);
+
 void BM_GetPowerPointText(benchmark::State& state) {
   if (NoDecks(state)) return;
   for (auto _ : state) {

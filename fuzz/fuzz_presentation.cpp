@@ -2,7 +2,8 @@
 // starts like a zip is read as a whole package. Other input is one XML part,
 // wrapped in a small package so that the slide and content handlers see it:
 // the first byte picks a PresentationML slide (even) or OpenDocument content
-// (odd).
+// (odd); for a slide, its second bit makes the input the slide's notes page
+// instead. Every package is read plainly and with everything included.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -99,9 +100,10 @@ constexpr std::string_view kPresentation =
 constexpr std::string_view kPresentationRels =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/slide1.xml"/></Relationships>)";
-
-// The slide's notes page: the same bytes again, read when notes are included.
-constexpr char kSlideRels[] =
+constexpr std::string_view kSlide =
+    R"(<p:sld xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main">)"
+    R"(<p:cSld><p:spTree/></p:cSld></p:sld>)";
+constexpr std::string_view kSlideRels =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide" Target="../notesSlides/notesSlide1.xml"/></Relationships>)";
 
@@ -113,19 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
     package.assign(bytes);
   } else if (size >= 1 && (data[0] & 1) == 0) {
+    const bool notes = (data[0] & 2) != 0;
     package = StoredZip({{"[Content_Types].xml", kTypes},
                          {"_rels/.rels", kRels},
                          {"ppt/presentation.xml", kPresentation},
                          {"ppt/_rels/presentation.xml.rels", kPresentationRels},
-                         {"ppt/slides/slide1.xml", bytes.substr(1)},
+                         {"ppt/slides/slide1.xml", notes ? kSlide : bytes.substr(1)},
                          {"ppt/slides/_rels/slide1.xml.rels", kSlideRels},
-                         {"ppt/notesSlides/notesSlide1.xml", bytes.substr(1)}});
+                         {"ppt/notesSlides/notesSlide1.xml", notes ? bytes.substr(1) : kSlide}});
   } else if (size >= 1) {
     package = StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
                          {"content.xml", bytes.substr(1)}});
   }
-  // Once as the window reads, once with everything the driver can include.
-  for (const tabulon::Include& include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
+  for (const tabulon::Include include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
     try {
       tabulon::ReadPresentationBytes(package.data(), package.size(), QStringLiteral("fuzz.pptx"),
                                      include);

@@ -1,7 +1,8 @@
 // PresentationML packages (.pptx .pptm .ppsx .ppsm .potx .potm): the package
 // relationships lead to the main part, its slide list gives the slides in
 // presentation order, and each slide's shape tree gives the shapes back to
-// front.
+// front; on request also the members of groups, the cells of tables and the
+// notes of each slide.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -34,6 +35,12 @@ constexpr std::string_view kPresentationTypes[] = {
     "application/vnd.ms-powerpoint.presentation.macroenabled.main+xml",
     "application/vnd.ms-powerpoint.slideshow.macroenabled.main+xml",
     "application/vnd.ms-powerpoint.template.macroenabled.main+xml",
+};
+
+// The relationship from a slide to its notes page.
+constexpr std::string_view kNotesSlideTypes[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/notesSlide",
 };
 
 // Namespaces whose alternatives in mc:AlternateContent this reader understands.
@@ -220,15 +227,27 @@ class PresentationHandler : public xml::Handler {
   bool inList_ = false;
 };
 
-// The shape tree of one slide, as the object model shows it.
+// The shape tree of one slide, as the object model shows it; with `include`,
+// also the members of groups and the cells of tables. The same handler reads
+// a notes page, and then notes which of its shapes hold the notes text.
 class SlideHandler : public xml::Handler {
  public:
-  SlideHandler(xml::Parser& parser, TextSink& sink, Slide& slide, std::int64_t slideNumber)
-      : parser_(parser), sink_(sink), slide_(slide), slideNumber_(slideNumber) {
-    stack_.push_back({Mode::Root, false});
+  enum class Page : unsigned char { Slide, Notes };
+
+  SlideHandler(xml::Parser& parser, TextSink& sink, Slide& slide, std::int64_t slideNumber,
+               const Include& include, Page page = Page::Slide)
+      : parser_(parser),
+        sink_(sink),
+        slide_(slide),
+        slideNumber_(slideNumber),
+        include_(include),
+        page_(page) {
+    stack_.push_back({Mode::Root, false, nullptr});
   }
 
-  bool sawSlide = false;
+  bool sawPage = false;  // the part's root is a slide (a notes page)
+  // On a notes page: the positions (from 1) of its body placeholders.
+  std::vector<int> bodyPlaceholders;
 
   void startElement(const Name& name, const Attributes& a) override {
     if (skip_ > 0) {
@@ -238,8 +257,8 @@ class SlideHandler : public xml::Handler {
     Frame& parent = stack_.back();
     switch (parent.mode) {
       case Mode::Root:
-        if (name.is(Ns::Pml, "sld")) {
-          sawSlide = true;
+        if (name.is(Ns::Pml, page_ == Page::Slide ? "sld" : "notes")) {
+          sawPage = true;
           return push(Mode::Slide);
         }
         break;
@@ -250,18 +269,34 @@ class SlideHandler : public xml::Handler {
         if (name.is(Ns::Pml, "spTree")) return push(Mode::ShapeTree);
         break;
       case Mode::ShapeTree:
+      case Mode::Group:
         if (name.ns == Ns::Pml) {
+          Shape* const group = parent.group;
           if (name.local == "sp") {
-            sink_.addShape(slide_, true);
+            addShape(group, true);
             paragraphs_ = 0;
-            return push(Mode::Shape);
+            return push(Mode::Shape, group);
           }
-          if (name.local == "grpSp" || name.local == "graphicFrame" || name.local == "pic" ||
-              name.local == "cxnSp" || name.local == "contentPart") {
-            sink_.addShape(slide_, false);
+          if (name.local == "grpSp") {
+            Shape& shape = addShape(group, false);
+            shape.kind = Shape::Kind::Group;
+            if (!include_.groups) break;
+            if (++groupDepth_ > kMaxGroupDepth) {
+              ThrowReadError(
+                  ReadProblem::TooLarge,
+                  QStringLiteral("its groups are nested more than %1 deep").arg(kMaxGroupDepth));
+            }
+            return push(Mode::Group, &shape);
+          }
+          if (name.local == "graphicFrame") {
+            frame_ = &addShape(group, false);
+            return push(Mode::GraphicFrame);
+          }
+          if (name.local == "pic" || name.local == "cxnSp" || name.local == "contentPart") {
+            addShape(group, false);
           }
         } else if (name.is(Ns::Mc, "AlternateContent")) {
-          return push(Mode::Alternatives);
+          return push(Mode::Alternatives, parent.group);
         }
         break;
       case Mode::Alternatives:
@@ -269,11 +304,68 @@ class SlideHandler : public xml::Handler {
             ((name.local == "Choice" && understood(a.get(Ns::None, "Requires"))) ||
              name.local == "Fallback")) {
           parent.chosen = true;
-          return push(Mode::ShapeTree);
+          return push(Mode::ShapeTree, parent.group);
         }
         break;
       case Mode::Shape:
         if (name.is(Ns::Pml, "txBody")) return push(Mode::TextBody);
+        // Only the notes page asks what a shape is a placeholder for.
+        if (page_ == Page::Notes && parent.group == nullptr && name.is(Ns::Pml, "nvSpPr")) {
+          return push(Mode::ShapeNonVisual);
+        }
+        break;
+      case Mode::ShapeNonVisual:
+        if (name.is(Ns::Pml, "nvPr")) return push(Mode::ShapeProperties);
+        break;
+      case Mode::ShapeProperties:
+        if (name.is(Ns::Pml, "ph")) {
+          // A placeholder without a type is an object placeholder, not a body.
+          const char* type = a.get(Ns::None, "type");
+          const int position = static_cast<int>(slide_.shapes.size());
+          if (type != nullptr && std::string_view(type) == "body" &&
+              (bodyPlaceholders.empty() || bodyPlaceholders.back() != position)) {
+            bodyPlaceholders.push_back(position);
+          }
+        }
+        break;
+      case Mode::GraphicFrame:
+        if (name.is(Ns::Dml, "graphic")) return push(Mode::Graphic);
+        break;
+      case Mode::Graphic:
+        if (name.is(Ns::Dml, "graphicData")) {
+          const char* uri = a.get(Ns::None, "uri");
+          if (uri == nullptr || std::find(std::begin(kTableUris), std::end(kTableUris),
+                                          std::string_view(uri)) == std::end(kTableUris)) {
+            break;
+          }
+          frame_->kind = Shape::Kind::Table;
+          if (include_.tables) return push(Mode::GraphicData);
+        }
+        break;
+      case Mode::GraphicData:
+        if (name.is(Ns::Dml, "tbl")) {
+          row_ = 0;
+          coveredToRow_.clear();
+          return push(Mode::Table);
+        }
+        break;
+      case Mode::Table:
+        if (name.is(Ns::Dml, "tr")) {
+          ++row_;
+          column_ = 0;
+          spanEnd_ = 0;
+          return push(Mode::TableRow);
+        }
+        break;
+      case Mode::TableRow:
+        if (name.is(Ns::Dml, "tc")) {
+          if (!startCell(a)) break;
+          paragraphs_ = 0;
+          return push(Mode::TableCell);
+        }
+        break;
+      case Mode::TableCell:
+        if (name.is(Ns::Dml, "txBody")) return push(Mode::TextBody);
         break;
       case Mode::TextBody:
         if (name.is(Ns::Dml, "p")) {
@@ -307,7 +399,20 @@ class SlideHandler : public xml::Handler {
       --skip_;
       return;
     }
-    if (stack_.back().mode == Mode::Shape) slide_.shapes.back().text = sink_.take();
+    const Frame& frame = stack_.back();
+    switch (frame.mode) {
+      case Mode::Shape:
+        shapesOf(frame.group).back().text = sink_.take();
+        break;
+      case Mode::TableCell:
+        frame_->cells.back().text = sink_.take();
+        break;
+      case Mode::Group:
+        --groupDepth_;
+        break;
+      default:
+        break;
+    }
     stack_.pop_back();
   }
 
@@ -318,11 +423,20 @@ class SlideHandler : public xml::Handler {
  private:
   enum class Mode : unsigned char {
     Root,
-    Slide,
+    Slide,  // the slide, or the notes page
     CommonData,
     ShapeTree,     // the shape tree, or a chosen alternative standing in it
+    Group,         // a group whose members are read
     Alternatives,  // mc:AlternateContent among the shapes
     Shape,
+    ShapeNonVisual,   // a shape's non-visual properties (notes page only)
+    ShapeProperties,  // their application properties, where the placeholder is
+    GraphicFrame,
+    Graphic,
+    GraphicData,  // a table's graphic data, when tables are read
+    Table,
+    TableRow,
+    TableCell,
     TextBody,
     Paragraph,
     Run,  // a text run or a field with cached text
@@ -330,10 +444,63 @@ class SlideHandler : public xml::Handler {
   };
   struct Frame {
     Mode mode;
-    bool chosen;  // Alternatives: an alternative was taken already
+    bool chosen;   // Alternatives: an alternative was taken already
+    Shape* group;  // shape trees and shapes: the group they stand in, or none
   };
 
-  void push(Mode mode) { stack_.push_back({mode, false}); }
+  // Graphic data of this kind holds a table (transitional and strict).
+  static constexpr std::string_view kTableUris[] = {
+      "http://schemas.openxmlformats.org/drawingml/2006/table",
+      "http://purl.oclc.org/ooxml/drawingml/table",
+  };
+  // Groups in groups deeper than this make the file too large to read.
+  static constexpr int kMaxGroupDepth = 64;
+
+  void push(Mode mode, Shape* group = nullptr) { stack_.push_back({mode, false, group}); }
+
+  std::vector<Shape>& shapesOf(Shape* group) { return group ? group->members : slide_.shapes; }
+
+  Shape& addShape(Shape* group, bool hasTextFrame) {
+    return group ? sink_.addMember(*group, hasTextFrame) : sink_.addShape(slide_, hasTextFrame);
+  }
+
+  // Places the next cell of the row in the table's grid. A cell that a merge
+  // covers (marked as covered, or within the span of an earlier cell) gives
+  // nothing and returns false; any other cell is added to the table.
+  bool startCell(const Attributes& a) {
+    ++column_;
+    if (coveredToRow_.size() < static_cast<std::size_t>(column_)) coveredToRow_.push_back(0);
+    std::int64_t& fromAbove = coveredToRow_[static_cast<std::size_t>(column_ - 1)];
+    bool covered =
+        IsTrue(a.get(Ns::None, "hMerge")) || IsTrue(a.get(Ns::None, "vMerge")) || fromAbove >= row_;
+    if (column_ <= spanEnd_) {
+      // Within a wider cell of this row: the rows that cell spans are
+      // covered below this column too.
+      covered = true;
+      fromAbove = std::max(fromAbove, spanLastRow_);
+    }
+    if (covered) return false;
+    spanEnd_ = column_ + SpanOf(a.get(Ns::None, "gridSpan")) - 1;
+    spanLastRow_ = row_ + SpanOf(a.get(Ns::None, "rowSpan")) - 1;
+    fromAbove = spanLastRow_;
+    sink_.addCell(*frame_, row_, column_);
+    return true;
+  }
+
+  static bool IsTrue(const char* value) {
+    return value != nullptr &&
+           (std::string_view(value) == "1" || std::string_view(value) == "true");
+  }
+
+  // A cell's span in rows or columns: at least one.
+  static std::int64_t SpanOf(const char* value) {
+    if (value == nullptr) return 1;
+    std::int64_t span = 1;
+    const std::string_view s(value);
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), span);
+    if (ec != std::errc() || ptr != s.data() + s.size() || span < 1) return 1;
+    return std::min<std::int64_t>(span, 1 << 30);
+  }
 
   // True when every prefix that a Choice requiredPrefixes is bound to a namespace
   // this reader understands.
@@ -361,9 +528,22 @@ class SlideHandler : public xml::Handler {
   TextSink& sink_;
   Slide& slide_;
   std::int64_t slideNumber_;
+  Include include_;
+  Page page_;
   std::vector<Frame> stack_;
   int skip_ = 0;  // depth inside an element whose content does not matter
   int paragraphs_ = 0;
+  int groupDepth_ = 0;
+  // The graphic frame being read (it stays in place until it ends).
+  Shape* frame_ = nullptr;
+  // The table being read: the grid position of the current cell, the last
+  // column and row that the last cell with text of this row spans, and per
+  // column the last row that a cell above spans.
+  int row_ = 0;
+  int column_ = 0;
+  std::int64_t spanEnd_ = 0;
+  std::int64_t spanLastRow_ = 0;
+  std::vector<std::int64_t> coveredToRow_;
 };
 
 RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parser,
@@ -375,10 +555,39 @@ RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parse
   return handler;
 }
 
+// Adds the notes of the slide at `slidePart` to `slide`: the text of each body
+// placeholder of the notes page that the slide's relationships name. A slide
+// without a notes page has no notes.
+void ReadNotes(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
+               const std::string& slidePart, std::int64_t slideNumber, const QString& which,
+               Slide& slide) {
+  const RelationshipsHandler rels = ReadRelationships(archive, parser, slidePart, false);
+  const auto notes = std::find_if(rels.all.begin(), rels.all.end(), [](const Relationship& r) {
+    return !r.external && std::find(std::begin(kNotesSlideTypes), std::end(kNotesSlideTypes),
+                                    r.type) != std::end(kNotesSlideTypes);
+  });
+  if (notes == rels.all.end()) return;
+  const std::string part = ResolveTarget(slidePart, notes->target);
+  if (part.empty() || !archive.contains(part)) {
+    ThrowReadError(ReadProblem::Damaged, QStringLiteral("the notes part %1 of %2 is missing")
+                                             .arg(Q(part.empty() ? notes->target : part), which));
+  }
+  Slide page;
+  SlideHandler handler(parser, sink, page, slideNumber, Include{}, SlideHandler::Page::Notes);
+  ParsePart(archive, parser, part, handler);
+  if (!handler.sawPage) {
+    ThrowReadError(ReadProblem::Damaged,
+                   QStringLiteral("the part %1 of %2 is not a notes page").arg(Q(part), which));
+  }
+  for (const int position : handler.bodyPlaceholders) {
+    slide.notes.push_back(
+        {position, std::move(page.shapes[static_cast<std::size_t>(position - 1)].text)});
+  }
+}
+
 }  // namespace
 
 Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include) {
-  (void)include;
   xml::Parser parser;
 
   // The main part: the officeDocument relationship of the package.
@@ -446,13 +655,14 @@ Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include) {
                      QStringLiteral("%1 refers back to the presentation itself").arg(which));
     }
     Slide& slide = deck.slides.emplace_back();
-    SlideHandler handler(parser, sink, slide,
-                         presentation.firstSlideNumber + static_cast<std::int64_t>(i));
+    const std::int64_t number = presentation.firstSlideNumber + static_cast<std::int64_t>(i);
+    SlideHandler handler(parser, sink, slide, number, include);
     ParsePart(archive, parser, part, handler);
-    if (!handler.sawSlide) {
+    if (!handler.sawPage) {
       ThrowReadError(ReadProblem::Damaged,
                      QStringLiteral("the part %1 of %2 is not a slide").arg(Q(part), which));
     }
+    if (include.notes) ReadNotes(archive, parser, sink, part, number, which, slide);
   }
   return deck;
 }

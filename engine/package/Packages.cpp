@@ -30,11 +30,15 @@ void TextSink::overflow() const {
                  QStringLiteral("it holds more than %1 MB of text").arg(kMaxTextBytes >> 20));
 }
 
-Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
+void TextSink::countShape() {
   if (++shapes_ > kMaxShapes) {
     ThrowReadError(ReadProblem::TooLarge,
                    QStringLiteral("it has more than %1 shapes").arg(kMaxShapes));
   }
+}
+
+Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
+  countShape();
   if (slide.shapes.size() >= kMaxShapesPerSlide) {
     ThrowReadError(ReadProblem::TooLarge,
                    QStringLiteral("a slide has more than %1 shapes").arg(kMaxShapesPerSlide));
@@ -42,6 +46,21 @@ Shape& TextSink::addShape(Slide& slide, bool hasTextFrame) {
   Shape& shape = slide.shapes.emplace_back();
   shape.hasTextFrame = hasTextFrame;
   return shape;
+}
+
+Shape& TextSink::addMember(Shape& group, bool hasTextFrame) {
+  countShape();
+  Shape& shape = group.members.emplace_back();
+  shape.hasTextFrame = hasTextFrame;
+  return shape;
+}
+
+TableCell& TextSink::addCell(Shape& table, int row, int column) {
+  countShape();
+  TableCell& cell = table.cells.emplace_back();
+  cell.row = row;
+  cell.column = column;
+  return cell;
 }
 
 // How much of a part is inflated at a time.

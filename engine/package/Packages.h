@@ -50,9 +50,14 @@ class TextSink {
   QString take();
   // Adds a shape to `slide`, refusing more shapes than the limits allow.
   Shape& addShape(Slide& slide, bool hasTextFrame);
+  // Adds a member to a group, or a cell to a table; each counts against the
+  // deck's limit of shapes like a shape of its own.
+  Shape& addMember(Shape& group, bool hasTextFrame);
+  TableCell& addCell(Shape& table, int row, int column);
 
  private:
   [[noreturn]] void overflow() const;
+  void countShape();
   std::string text_;
   std::size_t total_ = 0;
   std::size_t shapes_ = 0;
