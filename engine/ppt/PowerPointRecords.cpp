@@ -302,10 +302,11 @@ class ShapeReader {
     outline_ = &outline;
   }
 
-  // One shape of the drawing: `r` is a shape or group container, at nesting
-  // `depth` (1 for the drawing's own shapes).
-  Shape read(const Record& r, int depth) {
-    Shape shape;
+  // Adds one shape of the drawing to `shapes`: `r` is a shape or group
+  // container, at nesting `depth` (1 for the drawing's own shapes). The shape
+  // is made in its place: a plain reading moves no shapes about.
+  void read(const Record& r, int depth, std::vector<Shape>& shapes) {
+    Shape& shape = shapes.emplace_back();
     if (r.type == kSpgrContainer) {
       shape.kind = IsTable(r) ? Shape::Kind::Table : Shape::Kind::Group;
       if (shape.kind == Shape::Kind::Table && include_.tables) {
@@ -318,15 +319,14 @@ class ShapeReader {
         }
         forEachMember(r, [&](const Record& member) {
           count();
-          shape.members.push_back(read(member, depth + 1));
+          read(member, depth + 1, shape.members);
         });
       }
-      return shape;
+      return;
     }
-    const ShapeParts parts = partsOf(r, false);
+    const ShapeParts parts = partsOf<Look::Plain>(r);
     shape.hasTextFrame = HasTextFrame(parts);
     if (shape.hasTextFrame && parts.haveTextbox) shape.text = textOf(parts);
-    return shape;
   }
 
   // Calls f(shape) for each shape or group container of a group, after the
@@ -344,7 +344,12 @@ class ShapeReader {
     });
   }
 
-  ShapeParts partsOf(const Record& sp, bool placeholder) const {
+  // What partsOf looks for beyond the shape's kind and text box: a table
+  // cell's place, or a notes page's placeholder kind.
+  enum class Look { Plain, Anchor, Placeholder };
+
+  template <Look look>
+  ShapeParts partsOf(const Record& sp) const {
     ShapeParts parts;
     doc_.children(sp, [&](const Record& r) {
       if (r.type == kFsp) {
@@ -353,6 +358,8 @@ class ShapeReader {
       } else if (r.type == kClientTextbox && !parts.haveTextbox) {
         parts.haveTextbox = true;
         parts.textbox = r;
+      } else if constexpr (look == Look::Plain) {
+        // a plain reading needs nothing more
       } else if (r.type == kChildAnchor && r.length >= 16 && !parts.childAnchor) {
         // left, top, right, bottom
         parts.haveAnchor = parts.childAnchor = true;
@@ -364,7 +371,7 @@ class ShapeReader {
         const char* b = doc_.at(r.body());
         parts.top = r.length >= 16 ? I32(b) : I16(b);
         parts.left = r.length >= 16 ? I32(b + 4) : I16(b + 2);
-      } else if (r.type == kClientData && placeholder) {
+      } else if (r.type == kClientData && look == Look::Placeholder) {
         Record atom;
         if (doc_.firstChild(r, kPlaceholderAtom, &atom) && atom.length >= 8) {
           parts.placement = static_cast<unsigned char>(*doc_.at(atom.body() + 4));
@@ -457,7 +464,7 @@ class ShapeReader {
     std::vector<Cell> cells;
     forEachMember(table, [&](const Record& member) {
       if (member.type != kSpContainer) return;
-      const ShapeParts parts = partsOf(member, false);
+      const ShapeParts parts = partsOf<Look::Anchor>(member);
       if (!HasTextFrame(parts) || parts.type == kTypeLine) return;
       if (!parts.haveAnchor) {
         Damaged(QStringLiteral("a table cell on slide %1 has no position").arg(slide_ + 1));
@@ -488,8 +495,8 @@ class ShapeReader {
     });
   }
 
-  const Document& doc_;
-  const Include& include_;
+  const Document doc_;  // a view of the stream: copied, it stays at hand
+  const Include include_;
   const QString& today_;
   const uint64_t textBudget_;
   uint64_t textSize_ = 0;
@@ -676,7 +683,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
       std::vector<Shape>& shapes = deck.slides[s].shapes;
       reader.forEachMember(group, [&](const Record& child) {
         reader.countTopLevel();
-        shapes.push_back(reader.read(child, 1));
+        reader.read(child, 1, shapes);
       });
     }
     if (!include.notes) continue;
@@ -703,7 +710,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
     reader.forEachMember(group, [&](const Record& child) {
       ++position;
       if (child.type != kSpContainer) return;
-      const ShapeParts parts = reader.partsOf(child, true);
+      const ShapeParts parts = reader.partsOf<ShapeReader::Look::Placeholder>(child);
       if (parts.placement != kPlacementNotesBody || !HasTextFrame(parts)) return;
       reader.count();
       deck.slides[s].notes.push_back(
