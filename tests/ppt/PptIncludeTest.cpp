@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "engine/deck/DeckTexts.h"
 #include "engine/ppt/PowerPoint.h"
+#include "support/Corpus.h"
 #include "support/PptBuilder.h"
 #include "support/TestPaths.h"
 
@@ -249,6 +250,37 @@ TEST(PptInclude, LibreOfficeDeck) {
             "1.1 top\n1.2 g/2/1 g1\n1.2 g/2/2/1 g2a\n1.2 g/2/2/2 g2b\n"
             "1.3 t1,1 AB\n1.3 t1,3 C\n1.3 t2,1 D1\rD2\n1.3 t2,2 \n1.3 t2,3 F\n1.3 t3,1 G\n"
             "1.3 t3,2 H\n1.2 n note one\rnote two\n2.1 second\n2.2 n \n");
+}
+
+// Decks of the corpus saved by the presentation application, as an
+// independent reading (scripts/ppt-include-text.py) and LibreOffice's
+// conversion to OpenDocument read them: a 3 by 4 table of empty cells, groups
+// in groups (one member of which ends in an empty paragraph), notes pages.
+TEST(PptInclude, CorpusDecks) {
+  ASSERT_TRUE(tabulon::test::CorpusPresent());
+  const struct {
+    const char* file;
+    const char* want;
+  } cases[] = {
+      {"apache-tika/testPPT_groups.ppt",
+       "1.1 MyTitle\n1.2 t1,1 \n1.2 t1,2 \n1.2 t1,3 \n1.2 t1,4 \n1.2 t2,1 \n1.2 t2,2 \n"
+       "1.2 t2,3 \n1.2 t2,4 \n1.2 t3,1 \n1.2 t3,2 \n1.2 t3,3 \n1.2 t3,4 \n"
+       "1.3 g/3/1 Text box3\n1.3 g/3/2/1 Text box1\n1.3 g/3/2/2 Text box2\r\n"
+       "1.4 g/4/1 Text box4\n1.5 g/5/1 Text box5 tika link\n1.6 g/6/1 WordArt1\n"
+       "1.6 g/6/2 WordArt2\n1.7 Ungrouped text box\n"},
+      {"apache-poi/SampleShow.ppt",
+       "1.1 Title of the first slide\n"
+       "1.2 Subtitle of the first slide\r\rThis bit is in italic green\n"
+       "1.2 n I am the notes of the first slide\n2.1 This is the second slide\n"
+       "2.2 It has bullet points on it\rThey\u2019re fun, aren\u2019t they?\rEspecially in a "
+       "different font like Arial Black at 16 point!\n"
+       "2.2 n These are the notes of the 2nd slide\rTHIS LINE IS BOLD\n"},
+  };
+  for (const auto& c : cases) {
+    QFile file(tabulon::test::CorpusDir() + QStringLiteral("/") + QLatin1StringView(c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    EXPECT_EQ(Describe(ReadDeck(file.readAll(), kAll), kAll), QString::fromUtf8(c.want)) << c.file;
+  }
 }
 
 }  // namespace
