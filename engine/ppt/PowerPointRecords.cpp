@@ -308,7 +308,7 @@ class ShapeReader {
   void read(const Record& r, int depth, std::vector<Shape>& shapes) {
     Shape& shape = shapes.emplace_back();
     if (r.type == kSpgrContainer) {
-      shape.kind = IsTable(r) ? Shape::Kind::Table : Shape::Kind::Group;
+      shape.kind = isTable(r) ? Shape::Kind::Table : Shape::Kind::Group;
       if (shape.kind == Shape::Kind::Table && include_.tables) {
         readCells(r, shape.cells);
       } else if (shape.kind == Shape::Kind::Group && include_.groups) {
@@ -430,7 +430,7 @@ class ShapeReader {
   // Whether a group is a table: the table bit in the shape options of the
   // group's own description (its first child). Looked at without failing,
   // since a plain reading takes no more of a group than its place.
-  bool IsTable(const Record& group) const {
+  bool isTable(const Record& group) const {
     Record own;
     if (!doc_.peek(group.body(), group.end(), &own) || own.type != kSpContainer) return false;
     for (uint32_t at = own.body(); own.end() - at >= 8;) {
