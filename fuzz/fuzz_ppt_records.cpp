@@ -1,5 +1,6 @@
 // The records of a PowerPoint Document stream without the container: the
-// first four bytes are where the current edit is, the rest is the stream.
+// first four bytes are where the current edit is, the rest is the stream. Read
+// plainly, then with groups, tables and notes included.
 #include <QByteArray>
 #include <QDate>
 #include <QtEndian>
@@ -17,14 +18,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qToLittleEndian<uint32_t>(0x14, user.data() + 8);
   qToLittleEndian<uint32_t>(0xE391C05F, user.data() + 12);
   qToLittleEndian<uint32_t>(qFromLittleEndian<uint32_t>(data), user.data() + 16);
-  // Once as the window reads, once with everything the driver can include.
-  for (const tabulon::Include& include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
-    try {
-      tabulon::ppt::ReadPowerPointStreams(
-          user, QByteArrayView(data + 4, static_cast<qsizetype>(size - 4)), QDate(2024, 1, 2),
-          include);
-    } catch (const tabulon::ReadError&) {
+  const QByteArrayView document(data + 4, static_cast<qsizetype>(size - 4));
+  tabulon::Deck plain;
+  try {
+    plain = tabulon::ppt::ReadPowerPointStreams(user, document, QDate(2024, 1, 2));
+  } catch (const tabulon::ReadError&) {
+    return 0;
+  }
+  // With groups, tables and notes included, the reading may find more damage,
+  // but where it succeeds its slides' own shapes are the plain reading's.
+  try {
+    const tabulon::Deck all = tabulon::ppt::ReadPowerPointStreams(
+        user, document, QDate(2024, 1, 2), tabulon::Include{true, true, true});
+    if (all.slides.size() != plain.slides.size()) __builtin_trap();
+    for (size_t s = 0; s < all.slides.size(); ++s) {
+      const auto& a = all.slides[s].shapes;
+      const auto& b = plain.slides[s].shapes;
+      if (a.size() != b.size()) __builtin_trap();
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].hasTextFrame != b[i].hasTextFrame || a[i].kind != b[i].kind ||
+            a[i].text != b[i].text) {
+          __builtin_trap();
+        }
+      }
     }
+  } catch (const tabulon::ReadError&) {
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The records of the "PowerPoint Document" stream: the edit chain, the persist
 // directory, the document's slide list and each slide's drawing, down to the
-// top-level shapes and their text.
+// top-level shapes and their text; when asked, the members of groups, the
+// cells of tables and the body text of each slide's notes page.
 
 #include <QtEndian>
 #include <algorithm>
@@ -19,8 +20,11 @@ namespace {
 constexpr uint16_t kDocument = 0x03E8;
 constexpr uint16_t kDocumentAtom = 0x03E9;
 constexpr uint16_t kSlide = 0x03EE;
+constexpr uint16_t kSlideAtom = 0x03EF;
+constexpr uint16_t kNotes = 0x03F0;
 constexpr uint16_t kSlidePersistAtom = 0x03F3;
 constexpr uint16_t kDrawing = 0x040C;
+constexpr uint16_t kPlaceholderAtom = 0x0BC3;
 constexpr uint16_t kOutlineTextRefAtom = 0x0F9E;
 constexpr uint16_t kTextHeaderAtom = 0x0F9F;
 constexpr uint16_t kTextCharsAtom = 0x0FA0;
@@ -37,7 +41,12 @@ constexpr uint16_t kDgContainer = 0xF002;
 constexpr uint16_t kSpgrContainer = 0xF003;
 constexpr uint16_t kSpContainer = 0xF004;
 constexpr uint16_t kFsp = 0xF00A;
+constexpr uint16_t kShapeOptions = 0xF00B;
 constexpr uint16_t kClientTextbox = 0xF00D;
+constexpr uint16_t kChildAnchor = 0xF00F;
+constexpr uint16_t kClientAnchor = 0xF010;
+constexpr uint16_t kClientData = 0xF011;
+constexpr uint16_t kTertiaryShapeOptions = 0xF122;
 
 constexpr uint32_t kHeaderTokenEncrypted = 0xF3D1C4DF;
 
@@ -47,6 +56,16 @@ constexpr uint32_t kFlagConnector = 0x100;
 constexpr uint16_t kTypeLine = 20;
 constexpr uint16_t kTypePictureFrame = 75;
 constexpr uint16_t kTypeHostControl = 201;
+// The shape option that marks a group as a table (bit 0 of its value).
+constexpr uint16_t kOptionTableProperties = 0x039F;
+// The placeholder kind of a notes page's body text.
+constexpr uint8_t kPlacementNotesBody = 0x0C;
+
+// Limits on what the members of groups, the cells of tables and the notes
+// add to a reading: groups nest no deeper than this, and a deck holds no more
+// shapes than this, every member, cell and notes text counted as one.
+constexpr int kMaxGroupDepth = 64;
+constexpr uint64_t kMaxShapes = 1000000;
 
 uint16_t U16(const char* p) {
   return qFromLittleEndian<uint16_t>(p);
@@ -120,6 +139,17 @@ class Document {
       if (!f(child)) return;
       offset = child.end();
     }
+  }
+
+  // The record whose header is at `offset`, if it lies whole before `limit`;
+  // never fails, for looks at records that a plain reading does not need.
+  bool peek(uint32_t offset, uint32_t limit, Record* found) const {
+    if (limit > size() || offset > limit || limit - offset < 8) return false;
+    const char* p = at(offset);
+    const uint32_t length = U32(p + 4);
+    if (length > limit - offset - 8) return false;
+    *found = {static_cast<uint16_t>(U16(p) >> 4), U16(p + 2), offset, length};
+    return true;
   }
 
   // The first child of `parent` of the given type, if any.
@@ -223,11 +253,263 @@ struct SlideEntry {
   std::vector<Text> texts;
 };
 
+struct NotesEntry {
+  uint32_t persistRef;
+  std::vector<Text> texts;
+};
+
+// What one shape container (OfficeArtSpContainer) says of its shape.
+struct ShapeParts {
+  uint16_t type = 0;
+  uint32_t flags = 0;
+  bool haveTextbox = false;
+  Record textbox;
+  bool haveAnchor = false;
+  bool childAnchor = false;
+  int32_t left = 0;
+  int32_t top = 0;
+  int placement = -1;  // the placeholder kind, if the shape is a placeholder
+};
+
+bool HasTextFrame(const ShapeParts& parts) {
+  const bool connector = (parts.flags & kFlagConnector) || (parts.type >= 32 && parts.type <= 40);
+  return parts.type == kTypeLine ||
+         !(connector || parts.type == kTypePictureFrame || parts.type == kTypeHostControl ||
+           (parts.flags & kFlagOleShape) || IsLegacyWordArt(parts.type));
+}
+
+int32_t I32(const char* p) {
+  return qFromLittleEndian<int32_t>(p);
+}
+int16_t I16(const char* p) {
+  return qFromLittleEndian<int16_t>(p);
+}
+
+// Reads the shapes of one drawing (a slide's or a notes page's): each shape's
+// kind and text, and, as `include` asks, the members of groups and the cells
+// of tables. Keeps the deck within its limits of shapes and text.
+class ShapeReader {
+ public:
+  ShapeReader(const Document& doc, const Include& include, const QString& today,
+              uint64_t textBudget)
+      : doc_(doc), include_(include), today_(today), textBudget_(textBudget) {}
+
+  // The drawing whose shapes follow: its slide (from 0) and the outline texts
+  // its placeholders refer to.
+  void startDrawing(size_t slide, int slideNumber, const std::vector<Text>& outline) {
+    slide_ = slide;
+    slideNumber_ = slideNumber;
+    outline_ = &outline;
+  }
+
+  // Adds one shape of the drawing to `shapes`: `r` is a shape or group
+  // container, at nesting `depth` (1 for the drawing's own shapes). The shape
+  // is made in its place: a plain reading moves no shapes about.
+  void read(const Record& r, int depth, std::vector<Shape>& shapes) {
+    Shape& shape = shapes.emplace_back();
+    if (r.type == kSpgrContainer) {
+      shape.kind = isTable(r) ? Shape::Kind::Table : Shape::Kind::Group;
+      if (shape.kind == Shape::Kind::Table && include_.tables) {
+        readCells(r, shape.cells);
+      } else if (shape.kind == Shape::Kind::Group && include_.groups) {
+        if (depth >= kMaxGroupDepth) {
+          Damaged(QStringLiteral("the groups on slide %1 are nested more than %2 deep")
+                      .arg(slide_ + 1)
+                      .arg(kMaxGroupDepth));
+        }
+        forEachMember(r, [&](const Record& member) {
+          count();
+          read(member, depth + 1, shape.members);
+        });
+      }
+      return;
+    }
+    const ShapeParts parts = partsOf<Look::Plain>(r);
+    shape.hasTextFrame = HasTextFrame(parts);
+    if (shape.hasTextFrame && parts.haveTextbox) shape.text = textOf(parts);
+  }
+
+  // Calls f(shape) for each shape or group container of a group, after the
+  // first, which describes the group itself.
+  template <typename F>
+  void forEachMember(const Record& group, F&& f) const {
+    bool first = true;
+    doc_.children(group, [&](const Record& child) {
+      if (first) {
+        first = false;
+      } else if (child.type == kSpContainer || child.type == kSpgrContainer) {
+        f(child);
+      }
+      return true;
+    });
+  }
+
+  // What partsOf looks for beyond the shape's kind and text box: a table
+  // cell's place, or a notes page's placeholder kind.
+  enum class Look { Plain, Anchor, Placeholder };
+
+  template <Look look>
+  ShapeParts partsOf(const Record& sp) const {
+    ShapeParts parts;
+    doc_.children(sp, [&](const Record& r) {
+      if (r.type == kFsp) {
+        parts.type = r.instance;
+        if (r.length >= 8) parts.flags = U32(doc_.at(r.body() + 4));
+      } else if (r.type == kClientTextbox && !parts.haveTextbox) {
+        parts.haveTextbox = true;
+        parts.textbox = r;
+      } else if constexpr (look == Look::Plain) {
+        // a plain reading needs nothing more
+      } else if (r.type == kChildAnchor && r.length >= 16 && !parts.childAnchor) {
+        // left, top, right, bottom
+        parts.haveAnchor = parts.childAnchor = true;
+        parts.left = I32(doc_.at(r.body()));
+        parts.top = I32(doc_.at(r.body() + 4));
+      } else if (r.type == kClientAnchor && r.length >= 8 && !parts.haveAnchor) {
+        // top, left, right, bottom: 32-bit values, or 16-bit ones in 8 bytes
+        parts.haveAnchor = true;
+        const char* b = doc_.at(r.body());
+        parts.top = r.length >= 16 ? I32(b) : I16(b);
+        parts.left = r.length >= 16 ? I32(b + 4) : I16(b + 2);
+      } else if (r.type == kClientData && look == Look::Placeholder) {
+        Record atom;
+        if (doc_.firstChild(r, kPlaceholderAtom, &atom) && atom.length >= 8) {
+          parts.placement = static_cast<unsigned char>(*doc_.at(atom.body() + 4));
+        }
+      }
+      return true;
+    });
+    return parts;
+  }
+
+  // The text of a shape with a text frame: its own text, or the outline text
+  // its text box refers to.
+  QString textOf(const ShapeParts& parts) {
+    std::vector<Text> own;
+    bool outline = false;
+    uint32_t index = 0;
+    doc_.children(parts.textbox, [&](const Record& r) {
+      if (r.type == kOutlineTextRefAtom && r.length >= 4) {
+        outline = true;
+        index = U32(doc_.at(r.body()));
+        return false;
+      }
+      CollectText(doc_, r, own);
+      return true;
+    });
+    const std::vector<Text>& texts = outline ? *outline_ : own;
+    if (outline && index >= texts.size()) {
+      Damaged(QStringLiteral("a shape on slide %1 refers to outline text %2, which the slide "
+                             "list does not hold")
+                  .arg(slide_ + 1)
+                  .arg(index));
+    }
+    const size_t item = outline ? index : 0;
+    QString text;
+    if (item < texts.size()) text = Resolve(texts[item], slideNumber_, today_);
+    textSize_ += static_cast<uint64_t>(text.size());
+    if (textSize_ > textBudget_) {
+      Damaged(QStringLiteral("the shapes on slide %1 repeat the same text beyond measure")
+                  .arg(slide_ + 1));
+    }
+    return text;
+  }
+
+  // Counts one shape more (a member, a cell or a notes text) against the
+  // deck's limit.
+  void count() {
+    if (++shapes_ > kMaxShapes) {
+      ThrowReadError(ReadProblem::TooLarge,
+                     QStringLiteral("it has more than %1 shapes").arg(kMaxShapes));
+    }
+  }
+  // Counts a top-level shape, which a plain reading takes without limit.
+  void countTopLevel() { ++shapes_; }
+
+ private:
+  // Whether a group is a table: the table bit in the shape options of the
+  // group's own description (its first child). Looked at without failing,
+  // since a plain reading takes no more of a group than its place.
+  bool isTable(const Record& group) const {
+    Record own;
+    if (!doc_.peek(group.body(), group.end(), &own) || own.type != kSpContainer) return false;
+    for (uint32_t at = own.body(); own.end() - at >= 8;) {
+      Record r;
+      if (!doc_.peek(at, own.end(), &r)) return false;
+      if ((r.type == kShapeOptions || r.type == kTertiaryShapeOptions) &&
+          uint64_t{r.instance} * 6 <= r.length) {
+        // One 6-byte entry per option: the option's id (low 14 bits), its value.
+        for (uint32_t i = 0; i < r.instance; ++i) {
+          const char* e = doc_.at(r.body() + 6 * i);
+          if ((U16(e) & 0x3FFF) == kOptionTableProperties && (U16(e) & 0xC000) == 0) {
+            return (U32(e + 2) & 1) != 0;
+          }
+        }
+      }
+      at = r.end();
+    }
+    return false;
+  }
+
+  // The cells of a table: its member shapes with a text frame, except the
+  // lines that draw its borders. Their positions make the grid: each distinct
+  // top a row, each distinct left a column; a merged cell is one shape,
+  // placed where its top-left corner is.
+  void readCells(const Record& table, std::vector<TableCell>& out) {
+    struct Cell {
+      int32_t top;
+      int32_t left;
+      QString text;
+    };
+    std::vector<Cell> cells;
+    forEachMember(table, [&](const Record& member) {
+      if (member.type != kSpContainer) return;
+      const ShapeParts parts = partsOf<Look::Anchor>(member);
+      if (!HasTextFrame(parts) || parts.type == kTypeLine) return;
+      if (!parts.haveAnchor) {
+        Damaged(QStringLiteral("a table cell on slide %1 has no position").arg(slide_ + 1));
+      }
+      count();
+      cells.push_back({parts.top, parts.left, parts.haveTextbox ? textOf(parts) : QString()});
+    });
+    std::vector<int32_t> tops, lefts;
+    for (const Cell& cell : cells) {
+      tops.push_back(cell.top);
+      lefts.push_back(cell.left);
+    }
+    auto distinct = [](std::vector<int32_t>& v) {
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    distinct(tops);
+    distinct(lefts);
+    auto place = [](const std::vector<int32_t>& v, int32_t x) {
+      return static_cast<int>(std::lower_bound(v.begin(), v.end(), x) - v.begin()) + 1;
+    };
+    out.reserve(cells.size());
+    for (Cell& cell : cells) {
+      out.push_back({place(tops, cell.top), place(lefts, cell.left), std::move(cell.text)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TableCell& a, const TableCell& b) {
+      return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+  }
+
+  const Document doc_;  // a view of the stream: copied, it stays at hand
+  const Include include_;
+  const QString& today_;
+  const uint64_t textBudget_;
+  uint64_t textSize_ = 0;
+  uint64_t shapes_ = 0;
+  size_t slide_ = 0;
+  int slideNumber_ = 0;
+  const std::vector<Text>* outline_ = nullptr;
+};
+
 }  // namespace
 
 Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBytes, QDate today,
                            const Include& include) {
-  (void)include;
   // Current User: where the newest edit is, and whether the file is encrypted.
   if (currentUser.size() < 28) {
     if (currentUser.size() >= 4 && qsizetype{U32(currentUser.data())} + 4 == currentUser.size()) {
@@ -332,6 +614,10 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   int firstSlideNumber = 1;
   std::vector<SlideEntry> slides;
   bool haveList = false;
+  // The notes pages, when asked for: by their id, which slides refer to.
+  std::vector<NotesEntry> notesList;
+  std::unordered_map<uint32_t, size_t> notesById;
+  bool haveNotes = false;
   doc.children(document, [&](const Record& r) {
     if (r.type == kDocumentAtom && r.length >= 34) {
       firstSlideNumber = U16(doc.at(r.body() + 32));
@@ -350,6 +636,22 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
         }
         return true;
       });
+    } else if (r.type == kSlideListWithText && r.instance == 2 && include.notes && !haveNotes) {
+      haveNotes = true;
+      doc.children(r, [&](const Record& item) {
+        if (item.type == kSlidePersistAtom) {
+          if (item.length < 16) {
+            Damaged(QStringLiteral("the notes reference at %1 of the PowerPoint Document stream is "
+                                   "cut short")
+                        .arg(At(item.offset)));
+          }
+          notesById.try_emplace(U32(doc.at(item.body() + 12)), notesList.size());
+          notesList.push_back({U32(doc.at(item.body())), {}});
+        } else if (!notesList.empty()) {
+          CollectText(doc, item, notesList.back().texts);
+        }
+        return true;
+      });
     }
     return true;
   });
@@ -358,10 +660,15 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   Deck deck;
   deck.slides.resize(slides.size());
   uint64_t walked = 0;
+  uint64_t notesWalked = 0;
   // Text grows from its records by fields at most; shapes that all refer to
   // one long outline text must not multiply it without limit.
-  const uint64_t textBudget = 2 * uint64_t{doc.size()} + 4096;
-  uint64_t textSize = 0;
+  ShapeReader reader(doc, include, todayText, 2 * uint64_t{doc.size()} + 4096);
+  auto drawingOf = [&](const Record& sheet, Record* group) {
+    Record drawing, dg;
+    return doc.firstChild(sheet, kDrawing, &drawing) &&
+           doc.firstChild(drawing, kDgContainer, &dg) && doc.firstChild(dg, kSpgrContainer, group);
+  };
   for (size_t s = 0; s < slides.size(); ++s) {
     const int slideNumber = firstSlideNumber + static_cast<int>(s);
     const Record slide = persistRecord(slides[s].persistRef, kSlide, "slide record");
@@ -370,74 +677,44 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
     // the stream holds.
     walked += slide.length;
     if (walked > doc.size()) Damaged(QStringLiteral("the slide list repeats its slides"));
-    Record drawing, dg, group;
-    if (!doc.firstChild(slide, kDrawing, &drawing) || !doc.firstChild(drawing, kDgContainer, &dg) ||
-        !doc.firstChild(dg, kSpgrContainer, &group)) {
-      continue;
-    }
-    std::vector<Shape>& shapes = deck.slides[s].shapes;
-    bool first = true;
-    doc.children(group, [&](const Record& child) {
-      if (first) {  // the group's own description
-        first = false;
-        return true;
-      }
-      if (child.type == kSpgrContainer) {
-        shapes.emplace_back().kind = Shape::Kind::Group;
-        return true;
-      }
-      if (child.type != kSpContainer) return true;
-      uint16_t shapeType = 0;
-      uint32_t flags = 0;
-      bool haveTextbox = false;
-      Record textbox;
-      doc.children(child, [&](const Record& r) {
-        if (r.type == kFsp) {
-          shapeType = r.instance;
-          if (r.length >= 8) flags = U32(doc.at(r.body() + 4));
-        } else if (r.type == kClientTextbox && !haveTextbox) {
-          haveTextbox = true;
-          textbox = r;
-        }
-        return true;
+    reader.startDrawing(s, slideNumber, slides[s].texts);
+    Record group;
+    if (drawingOf(slide, &group)) {
+      std::vector<Shape>& shapes = deck.slides[s].shapes;
+      reader.forEachMember(group, [&](const Record& child) {
+        reader.countTopLevel();
+        reader.read(child, 1, shapes);
       });
-      const bool connector = (flags & kFlagConnector) || (shapeType >= 32 && shapeType <= 40);
-      const bool textFrame =
-          shapeType == kTypeLine ||
-          !(connector || shapeType == kTypePictureFrame || shapeType == kTypeHostControl ||
-            (flags & kFlagOleShape) || IsLegacyWordArt(shapeType));
-      Shape shape;
-      shape.hasTextFrame = textFrame;
-      if (textFrame && haveTextbox) {
-        std::vector<Text> own;
-        bool outline = false;
-        uint32_t index = 0;
-        doc.children(textbox, [&](const Record& r) {
-          if (r.type == kOutlineTextRefAtom && r.length >= 4) {
-            outline = true;
-            index = U32(doc.at(r.body()));
-            return false;
-          }
-          CollectText(doc, r, own);
-          return true;
-        });
-        const std::vector<Text>& texts = outline ? slides[s].texts : own;
-        if (outline && index >= texts.size()) {
-          Damaged(QStringLiteral("a shape on slide %1 refers to outline text %2, which the slide "
-                                 "list does not hold")
-                      .arg(s + 1)
-                      .arg(index));
-        }
-        const size_t item = outline ? index : 0;
-        if (item < texts.size()) shape.text = Resolve(texts[item], slideNumber, todayText);
-        textSize += static_cast<uint64_t>(shape.text.size());
-        if (textSize > textBudget) {
-          Damaged(QStringLiteral("the shapes on slide %1 repeat the same text beyond measure")
-                      .arg(s + 1));
-        }
-      }
-      shapes.push_back(std::move(shape));
-      return true;
+    }
+    if (!include.notes) continue;
+
+    // The notes page: the text of its body placeholders, each at its place
+    // among the page's shapes.
+    Record atom;
+    if (!doc.firstChild(slide, kSlideAtom, &atom) || atom.length < 20) continue;
+    const uint32_t notesId = U32(doc.at(atom.body() + 16));
+    if (notesId == 0) continue;
+    const auto entry = notesById.find(notesId);
+    if (entry == notesById.end()) {
+      Damaged(QStringLiteral("slide %1 refers to notes %2, which the notes list does not hold")
+                  .arg(s + 1)
+                  .arg(notesId));
+    }
+    const NotesEntry& notesEntry = notesList[entry->second];
+    const Record notes = persistRecord(notesEntry.persistRef, kNotes, "notes record");
+    notesWalked += notes.length;
+    if (notesWalked > doc.size()) Damaged(QStringLiteral("the slides repeat their notes"));
+    if (!drawingOf(notes, &group)) continue;
+    reader.startDrawing(s, slideNumber, notesEntry.texts);
+    int position = 0;
+    reader.forEachMember(group, [&](const Record& child) {
+      ++position;
+      if (child.type != kSpContainer) return;
+      const ShapeParts parts = reader.partsOf<ShapeReader::Look::Placeholder>(child);
+      if (parts.placement != kPlacementNotesBody || !HasTextFrame(parts)) return;
+      reader.count();
+      deck.slides[s].notes.push_back(
+          {position, parts.haveTextbox ? reader.textOf(parts) : QString()});
     });
   }
   return deck;
