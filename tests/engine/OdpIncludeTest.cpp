@@ -325,6 +325,17 @@ TEST(FlatOdp, OtherXmlIsNotAPresentation) {
   }
 }
 
+// A flat file larger than all the parts a package may inflate is refused
+// before it is read (the file is sparse: it takes no room on disk).
+TEST(FlatOdp, SizeIsCappedBeforeReading) {
+  QTemporaryDir dir;
+  const QString path = Write(dir, "huge.fodp", "<office:document/>");
+  ASSERT_TRUE(QFile::resize(path, (qint64{512} << 20) + 1));
+  EXPECT_TRUE(FailureOf([&] { GetPowerPointText(path); })
+                  .endsWith(QLatin1String(" is too large to read: it is an XML file of more than "
+                                          "512 MB.")));
+}
+
 // The same deck saved by LibreOffice as .odp and, from that, as .fodp gives
 // the same texts, with and without the included kinds.
 TEST(FlatOdp, LibreOfficeFlatSaveReadsAsItsPackage) {
