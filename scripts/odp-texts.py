@@ -114,13 +114,18 @@ def is_shape(e):
     return e.tag in TEXT_SHAPES or e.tag in NO_TEXT or e.tag in (q('draw:frame'), q('draw:g'))
 
 
-def table_cells(table, slide):
+def table_rows(container):
     rows = []
-    for c in table:
+    for c in container:
         if c.tag == q('table:table-row'):
             rows.append(c)
         elif c.tag in (q('table:table-rows'), q('table:table-header-rows'), q('table:table-row-group')):
-            rows.extend(r for r in c.iter(q('table:table-row')))
+            rows.extend(table_rows(c))
+    return rows
+
+
+def table_cells(table, slide):
+    rows = table_rows(table)
     cells = []
     row = 0
     for r in rows:
