@@ -1,6 +1,7 @@
 #include "engine/ReadPresentation.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -19,7 +20,22 @@ namespace {
 constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,
                                                      0xA1, 0xB1, 0x1A, 0xE1};
 
-enum class Kind { Zip, CompoundFile, Empty, Other };
+enum class Kind { Zip, CompoundFile, Xml, Empty, Other };
+
+// How much of a file's start the sniffing looks at: enough for the white
+// space an XML file may begin with.
+constexpr std::size_t kHeadSize = 1024;
+
+// Whether the bytes begin like an XML document: '<' after an optional UTF-8
+// byte order mark and white space.
+bool LooksLikeXml(const char* head, std::size_t size) {
+  std::size_t i = 0;
+  if (size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) i = 3;
+  while (i < size && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) {
+    ++i;
+  }
+  return i < size && head[i] == '<';
+}
 
 // The format, from the first bytes of the file (never from its name).
 Kind Sniff(const char* head, std::size_t size) {
@@ -29,6 +45,7 @@ Kind Sniff(const char* head, std::size_t size) {
     return Kind::Zip;
   }
   if (size >= 8 && std::memcmp(head, kCompoundFileSignature, 8) == 0) return Kind::CompoundFile;
+  if (LooksLikeXml(head, std::min(size, kHeadSize))) return Kind::Xml;
   return Kind::Other;
 }
 
@@ -68,7 +85,7 @@ Deck ReadPresentation(const QString& fileName, QDate today, const Include& inclu
     if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ThrowReadError(ReadProblem::OpenFailed, file.errorString());
     }
-    char head[8] = {};
+    char head[kHeadSize] = {};
     const qint64 got = file.read(head, sizeof head);
     if (got < 0) ThrowReadError(ReadProblem::ReadFailed, file.errorString());
     file.close();
@@ -78,6 +95,8 @@ Deck ReadPresentation(const QString& fileName, QDate today, const Include& inclu
         return package::ReadZipPackage(path, include);
       case Kind::CompoundFile:
         return ppt::ReadCompoundFile(path, today, include);
+      case Kind::Xml:
+        return package::ReadFlatPackage(path, include);
       case Kind::Empty:
       case Kind::Other:
         break;
@@ -95,6 +114,7 @@ Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& di
         displayName);
   }
   return Reading(displayName, displayName, [&]() -> Deck {
+    if (kind == Kind::Xml) return package::ReadFlatPackage(data, size, include);
     if (kind != Kind::Zip) NotAPresentation(kind);
     return package::ReadZipPackage(data, size, displayName, include);
   });

@@ -9,8 +9,8 @@
 namespace tabulon {
 
 // Reads the presentation at `path`, whatever its format (sniffed from its
-// bytes, not its name), with the reader of that format: zip packages
-// (engine/package) or compound files (engine/ppt). Never writes to the file.
+// bytes, not its name), with the reader of that format: zip packages and flat
+// OpenDocument XML (engine/package) or compound files (engine/ppt). Never writes to the file.
 // Throws Failure whose description names the file by its full path and says
 // what is wrong, and whose subject is `path` as given. `today` is the date
 // that the date fields of .ppt slides show (that format keeps no value of its
@@ -20,7 +20,7 @@ namespace tabulon {
 Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate(),
                       const Include& include = {});
 
-// The same for a file already in memory (zip packages only; compound files
+// The same for a file already in memory (zip packages and flat XML; compound files
 // are read from disk); `displayName` names it in failures and is their
 // subject.
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName,

@@ -1,9 +1,11 @@
 // The .pptx-family and .odp reader, zip and XML layers included. Input that
-// starts like a zip is read as a whole package. Other input is one XML part,
-// wrapped in a small package so that the slide and content handlers see it:
-// the first byte picks a PresentationML slide (even) or OpenDocument content
-// (odd); for a slide, its second bit makes the input the slide's notes page
-// instead. Every package is read plainly and with everything included.
+// starts like a zip is read as a whole package, input that starts like XML
+// ('<', a byte order mark or white space) as a flat OpenDocument presentation.
+// Other input is one XML part, wrapped in a small package so that the slide
+// and content handlers see it: the first byte picks a PresentationML slide
+// (even) or OpenDocument content (odd); for a slide, its second bit makes the
+// input the slide's notes page instead. Every input is read plainly and with
+// everything included.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -112,7 +114,8 @@ constexpr std::string_view kSlideRels =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string package;
-  if (size >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
+  if ((size >= 2 && bytes[0] == 'P' && bytes[1] == 'K') ||
+      (size >= 1 && std::string_view("<\xEF \t\r\n").find(bytes[0]) != std::string_view::npos)) {
     package.assign(bytes);
   } else if (size >= 1 && (data[0] & 1) == 0) {
     const bool notes = (data[0] & 2) != 0;

@@ -1,9 +1,12 @@
 #include "engine/package/Packages.h"
 
+#include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/FileName.h"
+#include "base/RegularFile.h"
 #include "engine/deck/ReadError.h"
 #include "engine/package/ReadZipPackage.h"
 
@@ -18,6 +21,11 @@ constexpr std::string_view kOdpMimeTypes[] = {
 
 }  // namespace
 
+bool IsOdpMimeType(std::string_view mime) {
+  return std::find(std::begin(kOdpMimeTypes), std::end(kOdpMimeTypes), mime) !=
+         std::end(kOdpMimeTypes);
+}
+
 QString TextSink::take() {
   // A U+FEFF that begins the text is the shape's own character.
   QString out = TextFromUtf8(text_);
@@ -28,6 +36,14 @@ QString TextSink::take() {
 void TextSink::overflow() const {
   ThrowReadError(ReadProblem::TooLarge,
                  QStringLiteral("it holds more than %1 MB of text").arg(kMaxTextBytes >> 20));
+}
+
+void TextSink::countShapes(std::size_t shapes, std::size_t textBytes) {
+  if (textBytes > kMaxTextBytes || (total_ += textBytes) > kMaxTextBytes) overflow();
+  if (shapes > kMaxShapes || (shapes_ += shapes) > kMaxShapes) {
+    ThrowReadError(ReadProblem::TooLarge,
+                   QStringLiteral("it has more than %1 shapes").arg(kMaxShapes));
+  }
 }
 
 void TextSink::countShape() {
@@ -110,6 +126,12 @@ class CountingHandler : public xml::Handler {
 
 }  // namespace
 
+bool ParseDocument(xml::Parser& parser, char* data, std::size_t size, xml::Handler& handler,
+                   xml::ParseError& error) {
+  CountingHandler counting(handler);
+  return parser.parseWhole(data, size, counting, error);
+}
+
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler) {
   // The whole part is inflated first, its limits checked as it grows, and
@@ -131,9 +153,7 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
     have += got;
   }
   xml::ParseError error;
-  CountingHandler counting(handler);
-  const bool ok = parser.parseWhole(document.data(), have, counting, error);
-  if (!ok) {
+  if (!ParseDocument(parser, document.data(), have, handler, error)) {
     ThrowReadError(ReadProblem::Damaged,
                    QStringLiteral("the part %1 is not readable XML (%2)")
                        .arg(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),
@@ -143,26 +163,37 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
 
 namespace {
 
+// What one deck has used is let go when it is read.
+struct DeckUse {
+  DeckUse() { ElementsRead() = 0; }
+  ~DeckUse() {
+    ElementsRead() = 0;
+    std::string& buffer = PartBuffer();
+    if (buffer.size() > kKeptBuffer) std::string().swap(buffer);
+  }
+  DeckUse(const DeckUse&) = delete;
+  DeckUse& operator=(const DeckUse&) = delete;
+};
+
+// A flat document holds what a package holds in its parts, pictures
+// included, so it may be as large as all the parts of a package together.
+constexpr std::uint64_t kMaxFlatSize = zip::Limits{}.maxTotalSize;
+
+[[noreturn]] void FlatTooLarge() {
+  ThrowReadError(ReadProblem::TooLarge,
+                 QStringLiteral("it is an XML file of more than %1 MB").arg(kMaxFlatSize >> 20));
+}
+
 // Reads a zip package: OpenDocument when its mimetype says so, PresentationML
 // when it has package relationships; anything else is not a presentation.
 Deck ReadPackage(zip::Archive& archive, const Include& include) {
-  // What one deck has used is let go when it is read.
-  struct Release {
-    Release() { ElementsRead() = 0; }
-    ~Release() {
-      ElementsRead() = 0;
-      std::string& buffer = PartBuffer();
-      if (buffer.size() > kKeptBuffer) std::string().swap(buffer);
-    }
-  } release;
+  const DeckUse use;
   if (archive.contains("mimetype")) {
     std::string mime = archive.readAll("mimetype");
     while (!mime.empty() && (mime.back() == '\n' || mime.back() == '\r' || mime.back() == ' ')) {
       mime.pop_back();
     }
-    for (std::string_view odp : kOdpMimeTypes) {
-      if (mime == odp) return ReadOdpPackage(archive, include);
-    }
+    if (IsOdpMimeType(mime)) return ReadOdpPackage(archive, include);
     if (mime.rfind("application/vnd.oasis.opendocument.", 0) == 0) {
       ThrowReadError(ReadProblem::NotAPresentation,
                      QStringLiteral("it is an OpenDocument file of the type %1")
@@ -185,6 +216,39 @@ Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayNa
                     const Include& include) {
   zip::Archive archive = zip::Archive::openMemory(data, size, displayName);
   return ReadPackage(archive, include);
+}
+
+Deck ReadFlatPackage(const QString& path, const Include& include) {
+  const DeckUse use;
+  QFile file;
+  if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ThrowReadError(ReadProblem::OpenFailed, file.errorString());
+  }
+  const qint64 size = file.size();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFlatSize) FlatTooLarge();
+  // One byte more than the file's size shows a file that grew meanwhile.
+  std::string& document = PartBuffer();
+  const auto room = static_cast<std::size_t>(size) + 1;
+  if (document.size() < room) document.resize(room);
+  std::size_t have = 0;
+  while (have < room) {
+    const qint64 got = file.read(document.data() + have, static_cast<qint64>(room - have));
+    if (got < 0) ThrowReadError(ReadProblem::ReadFailed, file.errorString());
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have > kMaxFlatSize) FlatTooLarge();
+  return ReadFlatOdp(document.data(), have, include);
+}
+
+Deck ReadFlatPackage(const char* data, std::size_t size, const Include& include) {
+  const DeckUse use;
+  if (size > kMaxFlatSize) FlatTooLarge();
+  // The parse rewrites the bytes where they lie, so it reads a copy.
+  std::string& document = PartBuffer();
+  if (document.size() < size) document.resize(size);
+  if (size > 0) std::memcpy(document.data(), data, size);
+  return ReadFlatOdp(document.data(), size, include);
 }
 
 }  // namespace tabulon::package

@@ -26,11 +26,23 @@ inline constexpr std::uint64_t kMaxElements = 16'000'000;
 // The two formats a zip package may hold (ReadZipPackage tells them apart).
 Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include);
 Deck ReadOdpPackage(zip::Archive& archive, const Include& include);
+// Whether an OpenDocument media type is a presentation's (or its template's).
+bool IsOdpMimeType(std::string_view mime);
+// Reads a flat OpenDocument presentation: one XML document of `size` bytes at
+// `data`, which the parse rewrites. A document of another kind is "not a
+// presentation".
+Deck ReadFlatOdp(char* data, std::size_t size, const Include& include);
 
 // Parses one part of the archive with `handler`; a part that is not acceptable
 // XML makes the file "damaged" with the part and the problem named.
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler);
+
+// Parses a whole document held in memory with `handler`, its elements counted
+// against the deck's limit. Returns false with the problem in `error` when it
+// is not acceptable XML.
+bool ParseDocument(xml::Parser& parser, char* data, std::size_t size, xml::Handler& handler,
+                   xml::ParseError& error);
 
 // Collects the shapes of a deck and the text of each as UTF-8, and keeps the
 // deck within its limits of shapes and text.
@@ -54,6 +66,10 @@ class TextSink {
   // deck's limit of shapes like a shape of its own.
   Shape& addMember(Shape& group, bool hasTextFrame);
   TableCell& addCell(Shape& table, int row, int column);
+  // Counts `shapes` more shapes that are not a slide's own (group members,
+  // table cells), and `textBytes` more bytes of text that were not appended
+  // here (copies of a repeated table cell), against the deck's limits.
+  void countShapes(std::size_t shapes, std::size_t textBytes = 0);
 
  private:
   [[noreturn]] void overflow() const;

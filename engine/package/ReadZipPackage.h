@@ -6,8 +6,9 @@
 #include "engine/deck/Deck.h"
 
 // The reader of the zip formats: PresentationML (.pptx and its family) and
-// OpenDocument presentations (.odp). The zip container, the XML parser and
-// the two formats' readers behind this entry stay inside this folder.
+// OpenDocument presentations (.odp), and of flat OpenDocument presentations
+// (.fodp, one XML file). The zip container, the XML parser and the formats'
+// readers behind these entries stay inside this folder.
 namespace tabulon::package {
 
 // Reads the zip package at `path`, which the caller has sniffed as a zip
@@ -19,5 +20,13 @@ Deck ReadZipPackage(const QString& path, const Include& include = {});
 // `displayName` is the name the zip layer knows the file by.
 Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayName,
                     const Include& include = {});
+
+// Reads the flat OpenDocument presentation at `path`, which the caller has
+// sniffed as an XML file, and never writes to it; an XML file of another kind
+// is "not a presentation". Throws ReadError as ReadZipPackage does.
+Deck ReadFlatPackage(const QString& path, const Include& include = {});
+
+// The same for a flat presentation held in memory.
+Deck ReadFlatPackage(const char* data, std::size_t size, const Include& include = {});
 
 }  // namespace tabulon::package

@@ -64,7 +64,7 @@ TEST_F(GatherTest, AddFilesDialog) {
   EXPECT_EQ(shown[0].title, "Add File(s) - Use Ctrl & Shift to select multiple files");
   EXPECT_EQ(shown[0].defaultText,
             "PowerPoint Files (*.ppt *.pptx *.pptm *.pps *.ppsx *.ppsm *.pot *.potx *.potm "
-            "*.odp *.otp);;All Files (*)");
+            "*.odp *.otp *.fodp);;All Files (*)");
 }
 
 TEST_F(GatherTest, AddFilesDialogShowsDecksWhateverTheCaseOfTheirNames) {

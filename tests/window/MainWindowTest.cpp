@@ -452,8 +452,9 @@ class MainWindowTest : public QObject, private test::WindowDriver {
             .hasMatch();
       });
     };
-    for (const char* name : {"a.ppt", "a.pps", "a.pot", "a.pptx", "a.pptm", "a.ppsx", "a.ppsm",
-                             "a.potx", "a.potm", "a.odp", "a.otp", "TALK.OTP", "Talk.PPTX"}) {
+    for (const char* name :
+         {"a.ppt", "a.pps", "a.pot", "a.pptx", "a.pptm", "a.ppsx", "a.ppsm", "a.potx", "a.potm",
+          "a.odp", "a.otp", "a.fodp", "TALK.OTP", "Talk.PPTX"}) {
       QVERIFY2(shownByFilter(QLatin1String(name)), name);
     }
     for (const char* name : {"a.pdf", "a.odt", "a.xlsx"})
