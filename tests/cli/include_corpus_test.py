@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Every deck of tests/corpus, read by tabulon-import with --include all, against
+an independent reading of the same file (scripts/*-include-text.py and
+scripts/odp-texts.py: the standard library's zip and XML readers, or the
+records read byte by byte): the same texts, in the same order, of the same kind
+and at the same place.
+
+    include_corpus_test.py TABULON_IMPORT SOURCE_DIR
+"""
+import datetime
+import json
+import pathlib
+import subprocess
+import sys
+
+tabulon, source = sys.argv[1], pathlib.Path(sys.argv[2])
+scripts = source / 'scripts'
+corpus = source / 'tests' / 'corpus'
+PPTX = {'.pptx', '.pptm', '.ppsx', '.ppsm', '.potx', '.potm'}
+PPT = {'.ppt', '.pps', '.pot'}
+ODP = {'.odp', '.otp', '.fodp'}
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, check=False)
+
+
+def records(deck):
+    out = run(tabulon, '--include', 'all', '--format', 'jsonl', '-o', '-', str(deck))
+    return [json.loads(line) for line in out.stdout.decode().splitlines()]
+
+
+def text(t):
+    # The jsonl output writes both CR and LF as \n: compare on that footing.
+    return t.replace('\r', '\n')
+
+
+def odp_lines(recs):
+    lines = []
+    for r in recs:
+        kind = r.get('kind')
+        if kind == 'notes':
+            lines.append('%d/%d notes: %s' % (r['slide'], r['shape'], text(r['text'])))
+            continue
+        where = '%d/%d' % (r['slide'], r['shape'])
+        where += {'group': ' group', 'table': ' table'}.get(kind, '')
+        if 'path' in r:
+            where += ' ' + '.'.join(map(str, r['path']))
+        if kind == 'table':
+            where += ' r%dc%d' % (r['row'], r['column'])
+        lines.append(where + ': ' + text(r['text']))
+    return lines
+
+
+def ppt_lines(recs):
+    # That reading writes today's date fields as 1/2/2024.
+    today = datetime.date.today()
+    today = '%d/%d/%d' % (today.month, today.day, today.year)
+    lines = []
+    for r in recs:
+        where = '%d.%d' % (r['slide'], r['shape'])
+        kind = r.get('kind')
+        if kind == 'notes':
+            where += ' n'
+        elif kind == 'table':
+            where += ' t%d,%d' % (r['row'], r['column'])
+        elif kind == 'group':
+            where += ' g/' + '/'.join(map(str, r['path']))
+        lines.append(where + ' ' + text(r['text']).replace(today, '1/2/2024'))
+    return lines
+
+
+def script_lines(script, deck, skip_header):
+    out = run(sys.executable, str(scripts / script), str(deck))
+    lines = out.stdout.decode().splitlines()[1 if skip_header else 0:]
+    return [l.replace('\\r', '\n').replace('\\n', '\n').replace('\\v', '\v').replace('\\t', '\t')
+            for l in lines]
+
+
+failures = checked = 0
+for deck in sorted(corpus.rglob('*')):
+    suffix = deck.suffix.lower()
+    if not deck.is_file() or not (deck.parent / (deck.name + '.expected.txt')).exists():
+        continue
+    if suffix in PPTX:
+        ours = run(tabulon, '--include', 'all', '--dump-text', str(deck)).stdout
+        theirs = run(sys.executable, str(scripts / 'pptx-include-text.py'), str(deck)).stdout
+    elif suffix in ODP:
+        ours, theirs = odp_lines(records(deck)), script_lines('odp-texts.py', deck, True)
+    elif suffix in PPT:
+        ours, theirs = ppt_lines(records(deck)), script_lines('ppt-include-text.py', deck, False)
+    else:
+        continue
+    checked += 1
+    if ours != theirs:
+        failures += 1
+        print('FAIL: %s: the two readings differ' % deck.relative_to(corpus), file=sys.stderr)
+
+print('include corpus: %d decks checked, %d differ' % (checked, failures))
+sys.exit(1 if failures or checked == 0 else 0)
