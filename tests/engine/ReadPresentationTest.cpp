@@ -39,7 +39,7 @@ TEST(ReadPresentation, FailuresNameTheFullPathAndCarryThePathAsGiven) {
       {"missing.pptx", QByteArray(), "cannot be opened"},
       {"empty.pptx", QByteArray(""), "is not a presentation: it is empty."},
       {"./sub/../text.pptx", QByteArray("plain text"), "in no format a presentation"},
-      {"sub/zip.pptx", QByteArray("PK\x03\x04 not a zip", 16), "damaged"},
+      {"sub/zip.pptx", QByteArray("PK\x03\x04 not a zip"), "damaged"},
       {"sub/./compound.ppt", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 0),
        "damaged"},
   };
