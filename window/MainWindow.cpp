@@ -123,7 +123,7 @@ void MainWindow::buildControls() {
   };
   // Option buttons are made in the window's tab order, so each group is made
   // where its place in that order falls.
-  auto addOptions = [this](std::initializer_list<OptionDesign> designs) {
+  auto addOptions = [](std::initializer_list<OptionDesign> designs) {
     for (const auto& design : designs) {
       auto* option = new QRadioButton(QString::fromUtf8(design.text), design.frame);
       option->setObjectName(QStringLiteral("Option%1").arg(design.number));
