@@ -19,6 +19,8 @@ RUN_PACKAGES=(
   fonts-liberation fontconfig
   # handing the workbook to the desktop's spreadsheet program
   xdg-utils
+  # the Python module (python/)
+  pybind11-dev python3-dev
 )
 
 # making and checking the Debian packages (debian/ builds with debhelper)
@@ -31,6 +33,9 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time
   # bench/run-whole.sh alternates its rounds and takes the ratios in Python
   python3
+  # the Python module's tests, and its example of a run spread over many
+  # processes or machines
+  python3-pytest python3-dask python3-distributed python3-fsspec
   # checking the manual pages
   groff-base
   # fuzzing, sanitizers, one style
