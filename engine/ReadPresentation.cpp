@@ -106,17 +106,21 @@ Deck ReadPresentation(const QString& fileName, QDate today, const Include& inclu
 }
 
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName,
-                           const Include& include) {
+                           const Include& include, QDate today) {
   const Kind kind = Sniff(data, size);
-  if (kind == Kind::CompoundFile) {
-    throw Failure(
-        QStringLiteral("%1 is a compound file, which is read from disk only.").arg(displayName),
-        displayName);
-  }
   return Reading(displayName, displayName, [&]() -> Deck {
-    if (kind == Kind::Xml) return package::ReadFlatPackage(data, size, include);
-    if (kind != Kind::Zip) NotAPresentation(kind);
-    return package::ReadZipPackage(data, size, displayName, include);
+    switch (kind) {
+      case Kind::Zip:
+        return package::ReadZipPackage(data, size, displayName, include);
+      case Kind::CompoundFile:
+        return ppt::ReadCompoundFile(data, size, today, include);
+      case Kind::Xml:
+        return package::ReadFlatPackage(data, size, include);
+      case Kind::Empty:
+      case Kind::Other:
+        break;
+    }
+    NotAPresentation(kind);
   });
 }
 

@@ -20,10 +20,9 @@ namespace tabulon {
 Deck ReadPresentation(const QString& path, QDate today = QDate::currentDate(),
                       const Include& include = {});
 
-// The same for a file already in memory (zip packages and flat XML; compound files
-// are read from disk); `displayName` names it in failures and is their
-// subject.
+// The same for a file already in memory; `displayName` names it in failures
+// and is their subject.
 Deck ReadPresentationBytes(const char* data, std::size_t size, const QString& displayName,
-                           const Include& include = {});
+                           const Include& include = {}, QDate today = QDate::currentDate());
 
 }  // namespace tabulon

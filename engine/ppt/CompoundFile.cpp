@@ -80,6 +80,11 @@ Deck ReadCompoundBytes(QByteArrayView bytes, const QString& name, QDate today,
   }
 }
 
+Deck ReadCompoundFile(const char* data, std::size_t size, QDate today, const Include& include) {
+  return ReadContainer(MemorySource(QByteArrayView(data, static_cast<qsizetype>(size))), today,
+                       include);
+}
+
 Deck ReadCompoundFile(const QString& path, QDate today, const Include& include) {
   QFile file;
   if (!file.open(OpenRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <cstddef>
 
 #include "engine/deck/Deck.h"
 
@@ -18,5 +19,8 @@ namespace tabulon::ppt {
 // show (the format keeps no value of its own).
 // `include` says what the reading takes beyond top-level text frames.
 Deck ReadCompoundFile(const QString& path, QDate today, const Include& include = {});
+
+// The same for a compound file held in memory.
+Deck ReadCompoundFile(const char* data, std::size_t size, QDate today, const Include& include = {});
 
 }  // namespace tabulon::ppt
