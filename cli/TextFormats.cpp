@@ -3,9 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/FileName.h"
 #include "engine/SlideText.h"
-#include "engine/deck/DeckTexts.h"
+#include "engine/deck/TextRecords.h"
 #include "engine/spreadsheet/CellGrid.h"
 
 namespace tabulon::cli {
@@ -101,53 +100,71 @@ void AppendJsonString(QByteArray& out, const QString& text) {
   out += '"';
 }
 
+namespace {
+
+// Writes records as JSON objects, one a line.
+class JsonRecordWriter {
+ public:
+  explicit JsonRecordWriter(QByteArray& out) : out_(out) {}
+
+  void begin() { out_ += '{'; }
+  void file(const TextRecordFile& file) {
+    // The same for every record of the deck: written out once.
+    if (fileFields_.isEmpty()) {
+      fileFields_ = "\"file\": ";
+      AppendJsonString(fileFields_, file.name);
+      if (!file.bytes64.isEmpty()) {
+        fileFields_ += ", \"file_bytes\": \"";
+        fileFields_ += file.bytes64;
+        fileFields_ += '"';
+      }
+    }
+    out_ += fileFields_;
+  }
+  void number(const char* name, int value) {
+    key(name);
+    out_ += QByteArray::number(value);
+  }
+  void word(const char* name, const char* value) {
+    key(name);
+    out_ += '"';
+    out_ += value;
+    out_ += '"';
+  }
+  void numbers(const char* name, const std::vector<int>& values) {
+    key(name);
+    out_ += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      out_ += QByteArray::number(values[i]);
+    }
+    out_ += ']';
+  }
+  // AppendJsonString writes CR as "\n" already.
+  void text(const char* name, const QString& value) {
+    key(name);
+    AppendJsonString(out_, value);
+  }
+  void end() { out_ += "}\n"; }
+
+ private:
+  // Every field but the first ("file") follows another.
+  void key(const char* name) {
+    out_ += ", \"";
+    out_ += name;
+    out_ += "\": ";
+  }
+
+  QByteArray& out_;
+  QByteArray fileFields_;
+};
+
+}  // namespace
+
 QByteArray JsonLines(const QString& file, const Deck& deck, const Include& include) {
   QByteArray out;
-  QByteArray fileField = "{\"file\": ";
-  AppendJsonString(fileField, DisplayName(file));
-  // A name that is not UTF-8 is given exactly as well.
-  if (HoldsRawBytes(file)) {
-    fileField += ", \"file_bytes\": \"";
-    fileField += FileNameBytes(file).toBase64();
-    fileField += '"';
-  }
-  ForEachText(deck, include, [&](const DeckTextItem& item) {
-    out += fileField;
-    out += ", \"slide\": ";
-    out += QByteArray::number(item.slide);
-    out += ", \"shape\": ";
-    out += QByteArray::number(item.shape);
-    switch (item.kind) {
-      case DeckTextItem::Kind::Shape:
-        break;
-      case DeckTextItem::Kind::Group:
-        out += ", \"kind\": \"group\"";
-        break;
-      case DeckTextItem::Kind::Table:
-        out += ", \"kind\": \"table\"";
-        break;
-      case DeckTextItem::Kind::Notes:
-        out += ", \"kind\": \"notes\"";
-        break;
-    }
-    if (!item.path.empty()) {
-      out += ", \"path\": [";
-      for (std::size_t i = 0; i < item.path.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += QByteArray::number(item.path[i]);
-      }
-      out += ']';
-    }
-    if (item.kind == DeckTextItem::Kind::Table) {
-      out += ", \"row\": ";
-      out += QByteArray::number(item.row);
-      out += ", \"column\": ";
-      out += QByteArray::number(item.column);
-    }
-    out += ", \"text\": ";
-    AppendJsonString(out, *item.text);
-    out += "}\n";
-  });
+  JsonRecordWriter writer(out);
+  WriteTextRecords(file, deck, include, writer);
   return out;
 }
 

@@ -21,7 +21,8 @@ namespace tabulon::cli {
 // in their order, each with "kind": "group", "table" or "notes" after
 // "shape"; a text inside a group has "path": the positions from the top-level
 // group (its "shape") down; a table cell has "row" and "column" (from 1); a
-// notes text's "shape" counts the notes page's shapes.
+// notes text's "shape" counts the notes page's shapes. The fields are those
+// of engine/deck/TextRecords.h, which the Python module's records have too.
 QByteArray JsonLines(const QString& file, const Deck& deck, const Include& include = {});
 
 // A JSON string literal for `text`, UTF-8: quotes, backslashes and control
