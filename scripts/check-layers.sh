@@ -11,6 +11,7 @@
 #   window                        on engine, gather, desktop, assets
 #   startup                       on the window
 #   cli                           on engine, gather and desktop
+#   python                        the Python module, on the engine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ declare -A allowed=(
   [window]="window engine gather desktop assets base"
   [startup]="startup window engine gather desktop assets base"
   [cli]="cli engine gather desktop base"
+  [python]="python engine base"
 )
 
 # Inside the engine, the presentation readers use only themselves, the deck

@@ -1,0 +1,311 @@
+// The Python module `tabulon`: the engine's readings of presentations as the
+// records the driver's jsonl output writes, one dict per text.
+//
+// pybind11 comes before Qt: Qt's keyword macros would otherwise rewrite the
+// Python headers' fields (the target builds with QT_NO_KEYWORDS as well).
+#include <pybind11/pybind11.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <deque>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Failure.h"
+#include "base/FileName.h"
+#include "engine/ReadPresentation.h"
+#include "engine/deck/Deck.h"
+#include "engine/deck/TextRecords.h"
+#include "engine/run/ReadAhead.h"
+
+namespace py = pybind11;
+
+namespace tabulon::python {
+
+namespace {
+
+// tabulon.ReadError, made when the module is loaded.
+PyObject* g_readError = nullptr;
+
+// A str for UTF-16 text. A lone surrogate stays as it is: a file name's byte
+// that is not UTF-8 (U+DC80 to U+DCFF) is then the same character os.fsdecode
+// gives for it.
+py::str Str(QStringView text) {
+  int order = -1;  // QString holds host order, little-endian on every target built
+  PyObject* str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.utf16()),
+                                        text.size() * 2, "surrogatepass", &order);
+  if (str == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(str);
+}
+
+// A path given as str, bytes or os.PathLike, as the program holds file names.
+QString PathOf(py::handle path) {
+  const py::bytes bytes = py::module_::import("os").attr("fsencode")(path);
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(bytes.ptr(), &data, &size) != 0) throw py::error_already_set();
+  return FileNameFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
+}
+
+// The kinds of `include`: a str as the driver's --include takes it ("tables,notes",
+// "all"), or an iterable of such kinds.
+Include IncludeOf(py::handle include) {
+  Include result;
+  std::vector<std::string> kinds;
+  auto add = [&](const std::string& value) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      kinds.push_back(value.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  };
+  if (py::isinstance<py::str>(include)) {
+    add(include.cast<std::string>());
+  } else {
+    for (py::handle kind : include) {
+      if (!py::isinstance<py::str>(kind)) {
+        throw py::type_error("include: each kind is a str (tables, groups, notes or all)");
+      }
+      add(kind.cast<std::string>());
+    }
+  }
+  for (const std::string& kind : kinds) {
+    if (kind == "tables") {
+      result.tables = true;
+    } else if (kind == "groups") {
+      result.groups = true;
+    } else if (kind == "notes") {
+      result.notes = true;
+    } else if (kind == "all") {
+      result = {true, true, true};
+    } else if (!kind.empty() || kinds.size() > 1) {
+      throw py::value_error("include: unknown kind '" + kind + "' (tables, groups, notes or all)");
+    }
+  }
+  return result;
+}
+
+// Builds each record as a dict (engine/deck/TextRecords.h has the fields).
+class DictRecordWriter {
+ public:
+  explicit DictRecordWriter(py::list& out) : out_(out) {}
+
+  void begin() { record_ = py::dict(); }
+  void file(const TextRecordFile& file) {
+    if (!name_) {
+      name_ = Str(file.name);
+      if (!file.bytes64.isEmpty()) {
+        bytes64_ = py::str(file.bytes64.constData(), static_cast<std::size_t>(file.bytes64.size()));
+      }
+    }
+    record_["file"] = name_;
+    if (bytes64_) record_["file_bytes"] = bytes64_;
+  }
+  void number(const char* name, int value) { record_[name] = py::int_(value); }
+  void word(const char* name, const char* value) { record_[name] = py::str(value); }
+  void numbers(const char* name, const std::vector<int>& values) {
+    py::list list(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
+    record_[name] = std::move(list);
+  }
+  void text(const char* name, const QString& value) {
+    if (value.contains(u'\r')) {
+      QString text = value;
+      text.replace(u'\r', u'\n');
+      record_[name] = Str(text);
+    } else {
+      record_[name] = Str(value);
+    }
+  }
+  void end() { out_.append(std::move(record_)); }
+
+ private:
+  py::list& out_;
+  py::dict record_;
+  py::object name_;
+  py::object bytes64_;
+};
+
+py::list Records(const QString& file, const Deck& deck, const Include& include) {
+  py::list records;
+  DictRecordWriter writer(records);
+  WriteTextRecords(file, deck, include, writer);
+  return records;
+}
+
+// Raises tabulon.ReadError for the failure being handled: `path` is what the
+// caller named the file by, the message the reader's.
+[[noreturn]] void RaiseReadError(py::handle path, const QString& description) {
+  const py::str message = Str(DisplayName(description));
+  py::object error = py::reinterpret_borrow<py::object>(g_readError)(message);
+  error.attr("path") = path;
+  error.attr("message") = message;
+  PyErr_SetObject(g_readError, error.ptr());
+  throw py::error_already_set();
+}
+
+// Reads with the GIL let go; a failure becomes tabulon.ReadError.
+template <class Read>
+Deck ReadReleased(py::handle path, Read&& read) {
+  QString failure;
+  {
+    py::gil_scoped_release release;
+    try {
+      return std::forward<Read>(read)();
+    } catch (const Failure& f) {
+      failure = f.description();
+    } catch (const std::bad_alloc&) {
+      failure = QStringLiteral("Out of memory");
+    }
+  }
+  RaiseReadError(path, failure);
+}
+
+py::list Read(py::object source, py::object include, py::object name) {
+  const Include kinds = IncludeOf(include);
+  if (PyObject_CheckBuffer(source.ptr()) != 0) {
+    // Data in memory. A bytes object cannot change while it is read; any
+    // other buffer is copied first.
+    const QString displayName = name.is_none() ? QStringLiteral("<bytes>") : PathOf(name);
+    const py::object subject = name.is_none() ? py::object(py::str("<bytes>")) : name;
+    QByteArray copy;
+    const char* data = nullptr;
+    std::size_t size = 0;
+    if (PyBytes_Check(source.ptr())) {
+      data = PyBytes_AS_STRING(source.ptr());
+      size = static_cast<std::size_t>(PyBytes_GET_SIZE(source.ptr()));
+    } else {
+      const py::buffer_info info = py::reinterpret_borrow<py::buffer>(source).request();
+      copy = QByteArray(static_cast<const char*>(info.ptr),
+                        static_cast<qsizetype>(info.size * info.itemsize));
+      data = copy.constData();
+      size = static_cast<std::size_t>(copy.size());
+    }
+    const Deck deck = ReadReleased(
+        subject, [&] { return ReadPresentationBytes(data, size, displayName, kinds); });
+    return Records(displayName, deck, kinds);
+  }
+  if (!name.is_none()) throw py::type_error("read: name is for data in memory, not a path");
+  const QString path = PathOf(source);
+  const Deck deck =
+      ReadReleased(source, [&] { return ReadPresentation(path, QDate::currentDate(), kinds); });
+  return Records(path, deck, kinds);
+}
+
+// What read_many returns: the records of the decks in the order given, read
+// ahead on threads.
+class RecordIterator {
+ public:
+  RecordIterator(py::object paths, py::object jobs, py::object include)
+      : include_(IncludeOf(include)) {
+    for (py::handle path : paths) {
+      given_.push_back(py::reinterpret_borrow<py::object>(path));
+      files_.push_back(PathOf(path));
+    }
+    int threads = 0;
+    if (!jobs.is_none()) {
+      threads = jobs.cast<int>();
+      if (threads < 1) throw py::value_error("read_many: jobs is at least 1");
+    }
+    ahead_.emplace(threads, QDate::currentDate(), include_);
+  }
+
+  ~RecordIterator() {
+    // The reading threads stop and are waited for without holding up other
+    // Python threads.
+    py::gil_scoped_release release;
+    ahead_.reset();
+  }
+
+  RecordIterator(const RecordIterator&) = delete;
+  RecordIterator& operator=(const RecordIterator&) = delete;
+
+  py::object next() {
+    while (waiting_.empty()) {
+      if (next_ > static_cast<int>(files_.size())) throw py::stop_iteration();
+      const int position = next_++;
+      const QString& path = files_[static_cast<std::size_t>(position - 1)];
+      const Deck deck = ReadReleased(given_[static_cast<std::size_t>(position - 1)], [&] {
+        ahead_->offer(position + 1, static_cast<int>(files_.size()),
+                      [&](int p) { return files_[static_cast<std::size_t>(p - 1)]; });
+        return ahead_->take(position, path);
+      });
+      for (py::handle record : Records(path, deck, include_)) {
+        waiting_.push_back(py::reinterpret_borrow<py::object>(record));
+      }
+    }
+    py::object record = std::move(waiting_.front());
+    waiting_.pop_front();
+    return record;
+  }
+
+ private:
+  const Include include_;
+  std::vector<py::object> given_;
+  std::vector<QString> files_;
+  std::optional<ReadAhead> ahead_;
+  int next_ = 1;  // the position read next, from 1
+  std::deque<py::object> waiting_;
+};
+
+}  // namespace
+
+}  // namespace tabulon::python
+
+PYBIND11_MODULE(tabulon, module) {
+  using namespace tabulon::python;
+  module.doc() =
+      "The text of presentations (.pptx, .ppt, .odp and their relatives) as records.\n\n"
+      "Each record is a dict, the same as a line of `tabulon-import --format jsonl`:\n"
+      "'file', 'file_bytes' (only for a name that is not UTF-8: its bytes, base64),\n"
+      "'slide', 'shape', 'kind' ('group', 'table' or 'notes'; none for a top-level\n"
+      "shape), 'path' (inside a group), 'row' and 'column' (a table cell), 'text'\n"
+      "(paragraphs separated by '\\n', soft line breaks as '\\v').\n\n"
+      "`include` takes what --include takes: 'tables', 'groups', 'notes' or 'all',\n"
+      "comma-separated in one str or as an iterable of str.";
+
+  tabulon::LoadTimeZoneOnce();
+  g_readError = PyErr_NewExceptionWithDoc(
+      "tabulon.ReadError",
+      "A presentation could not be read. `path` is the file as it was given (for\n"
+      "data in memory, its name); `message` says what is wrong, naming the file.",
+      nullptr, nullptr);
+  if (g_readError == nullptr) throw py::error_already_set();
+  module.add_object("ReadError", py::handle(g_readError));
+
+  module.def("read", &Read, py::arg("source"), py::kw_only(), py::arg("include") = py::tuple(),
+             py::arg("name") = py::none(),
+             "read(source, *, include=(), name=None) -> list[dict]\n\n"
+             "The records of one presentation. `source` is a path (str or os.PathLike)\n"
+             "or the file's bytes (bytes, bytearray, memoryview); for bytes,\n"
+             "`name` is the file's name in the records and in failures (default\n"
+             "'<bytes>'). The format is told from the contents, not the name. Raises\n"
+             "ReadError when the file cannot be read. Other Python threads run while\n"
+             "the file is read.");
+
+  py::class_<RecordIterator>(module, "RecordIterator",
+                             "The records of many presentations, in order (see read_many).")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &RecordIterator::next);
+
+  module.def(
+      "read_many",
+      [](py::object paths, py::object jobs, py::object include) {
+        return std::make_unique<RecordIterator>(std::move(paths), std::move(jobs),
+                                                std::move(include));
+      },
+      py::arg("paths"), py::kw_only(), py::arg("jobs") = py::none(),
+      py::arg("include") = py::tuple(),
+      "read_many(paths, *, jobs=None, include=()) -> Iterator[dict]\n\n"
+      "The records of every file of `paths` (str, bytes or os.PathLike each), file\n"
+      "after file in the order given, as read() gives them. Files are read ahead on\n"
+      "`jobs` threads (None: one per processor; 1: none ahead), as tabulon-import\n"
+      "-j does. A file that cannot be read raises ReadError where its records\n"
+      "would be; calling next() again goes on with the next file.");
+}

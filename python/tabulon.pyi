@@ -1,0 +1,41 @@
+"""The text of presentations (.pptx, .ppt, .odp and their relatives) as records.
+
+Each record is a dict, the same as a line of ``tabulon-import --format jsonl``.
+"""
+
+import os
+from typing import Any, Iterable, Iterator, Optional, Union
+
+_Path = Union[str, bytes, os.PathLike]
+_Include = Union[str, Iterable[str]]
+
+# A record: "file": str, "file_bytes": str (only for a name that is not UTF-8:
+# its bytes, base64), "slide": int, "shape": int, "kind": str ("group",
+# "table" or "notes"; absent for a top-level shape), "path": list[int] (inside
+# a group), "row": int and "column": int (a table cell), "text": str.
+Record = dict[str, Any]
+
+class ReadError(Exception):
+    """A presentation could not be read."""
+
+    path: Any
+    """The file as it was given (for data in memory, its name)."""
+    message: str
+    """What is wrong, naming the file."""
+
+class RecordIterator(Iterator[Record]):
+    def __iter__(self) -> RecordIterator: ...
+    def __next__(self) -> Record: ...
+
+def read(
+    source: Union[str, os.PathLike, bytes, bytearray, memoryview],
+    *,
+    include: _Include = (),
+    name: Optional[_Path] = None,
+) -> list[Record]:
+    """The records of one presentation, from a path or from its bytes."""
+
+def read_many(
+    paths: Iterable[_Path], *, jobs: Optional[int] = None, include: _Include = ()
+) -> RecordIterator:
+    """The records of many presentations in the order given, read ahead on threads."""

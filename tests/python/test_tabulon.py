@@ -1,0 +1,148 @@
+"""The Python module against the driver: for every deck of tests/corpus the
+records of tabulon.read, from the path and from the bytes, are those of
+`tabulon-import --format jsonl`; read_many gives them in order whatever the
+number of threads; failures raise tabulon.ReadError.
+
+The environment names the driver (TABULON_IMPORT) and the source tree
+(TABULON_SOURCE); the module is imported from the build tree (PYTHONPATH).
+"""
+import base64
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+import tabulon
+
+DRIVER = os.environ['TABULON_IMPORT']
+CORPUS = pathlib.Path(os.environ['TABULON_SOURCE']) / 'tests' / 'corpus'
+# Every deck of the corpus: each has the text it should give beside it.
+DECKS = sorted(str(p) for p in CORPUS.rglob('*')
+               if p.is_file() and (p.parent / (p.name + '.expected.txt')).exists())
+INCLUDES = ['', 'all']
+
+
+def driver(paths, include=''):
+    """The driver's records of `paths` (one run), grouped by file, and its
+    standard error."""
+    command = [DRIVER, '--format', 'jsonl', '-o', '-']
+    if include:
+        command += ['--include', include]
+    out = subprocess.run(command + ['--'] + [os.fsdecode(p) for p in paths],
+                         capture_output=True, check=False)
+    records = {}
+    for line in out.stdout.decode().splitlines():
+        record = json.loads(line)
+        key = record['file']
+        if 'file_bytes' in record:
+            key = os.fsdecode(base64.b64decode(record['file_bytes']))
+        records.setdefault(key, []).append(record)
+    return records, out.stderr.decode(errors='replace')
+
+
+@pytest.fixture(scope='module', params=INCLUDES)
+def corpus(request):
+    include = request.param
+    records, errors = driver(DECKS, include)
+    return include, records, errors
+
+
+def test_corpus_decks_give_the_drivers_records(corpus):
+    include, expected, errors = corpus
+    assert len(DECKS) > 50
+    read = failed = 0
+    for deck in DECKS:
+        data = pathlib.Path(deck).read_bytes()
+        try:
+            from_path = tabulon.read(deck, include=include)
+        except tabulon.ReadError as error:
+            # The driver fails on it too, in the same words.
+            assert deck not in expected, deck
+            assert error.path == deck
+            assert error.message in errors, (deck, error.message)
+            with pytest.raises(tabulon.ReadError) as from_bytes:
+                tabulon.read(data, include=include, name=deck)
+            assert from_bytes.value.path == deck
+            failed += 1
+            continue
+        assert from_path == expected.get(deck, []), deck
+        assert tabulon.read(data, include=include, name=deck) == from_path, deck
+        read += 1
+    assert read > 40
+
+
+@pytest.mark.parametrize('jobs', [1, 3, None])
+def test_read_many_gives_the_records_in_order(jobs):
+    decks = [d for d in DECKS if d.endswith(('.pptx', '.ppt', '.odp'))][:20]
+    expected = [r for d in decks for r in tabulon.read(d, include='all')]
+    assert list(tabulon.read_many(decks, jobs=jobs, include='all')) == expected
+
+
+def test_read_many_goes_on_after_a_failure(tmp_path):
+    good = next(d for d in DECKS if d.endswith('.pptx') and tabulon.read(d))
+    missing = tmp_path / 'gone.pptx'
+    records = tabulon.read_many([good, missing, pathlib.Path(good)], jobs=2)
+    first = tabulon.read(good)
+    assert [next(records) for _ in first] == first
+    with pytest.raises(tabulon.ReadError) as error:
+        next(records)
+    assert error.value.path == missing
+    assert str(missing) in error.value.message
+    # The same deck again, named by a PathLike: the same records.
+    assert list(records) == first
+    assert list(records) == []
+
+
+def test_a_name_that_is_not_utf8_is_given_exactly(tmp_path):
+    deck = next(d for d in DECKS if d.endswith('.pptx') and tabulon.read(d))
+    odd = os.path.join(os.fsencode(tmp_path), b'caf\xe9.pptx')
+    shutil.copyfile(deck, odd)
+    expected, _ = driver([odd])
+    records = tabulon.read(os.fsdecode(odd))
+    assert records and records == expected[os.fsdecode(odd)]
+    assert records[0]['file'].endswith('caf\ufffd.pptx')
+    assert base64.b64decode(records[0]['file_bytes']) == odd
+    assert list(tabulon.read_many([odd])) == records
+
+
+@pytest.mark.parametrize('source, problem', [
+    (b'', 'is not a presentation: it is empty'),
+    (b'PK\x03\x04 cut short', 'is damaged'),
+    (bytearray(b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1'), 'is damaged or cut short'),
+    (memoryview(b'just some text'), 'is not a presentation'),
+])
+def test_data_that_is_no_presentation_raises_read_error(source, problem):
+    with pytest.raises(tabulon.ReadError) as error:
+        tabulon.read(source, name='mail/attachment.pptx')
+    assert error.value.path == 'mail/attachment.pptx'
+    assert error.value.message.startswith('mail/attachment.pptx ' + problem)
+    assert str(error.value) == error.value.message
+    with pytest.raises(tabulon.ReadError, match='^<bytes> '):
+        tabulon.read(source)
+
+
+def test_a_missing_file_raises_read_error_naming_it(tmp_path):
+    missing = tmp_path / 'nowhere' / 'talk.odp'
+    with pytest.raises(tabulon.ReadError) as error:
+        tabulon.read(missing)
+    assert error.value.path is missing
+    assert error.value.message.startswith(str(missing) + ' cannot be opened')
+
+
+def test_wrong_arguments_raise_the_usual_errors():
+    deck = DECKS[0]
+    with pytest.raises(ValueError, match="unknown kind 'pictures'"):
+        tabulon.read(deck, include='tables,pictures')
+    with pytest.raises(TypeError):
+        tabulon.read(deck, include=[1])
+    with pytest.raises(TypeError):
+        tabulon.read(42)
+    with pytest.raises(TypeError):
+        tabulon.read(deck, name='other.pptx')
+    with pytest.raises(ValueError):
+        tabulon.read_many([deck], jobs=0)
+    assert tabulon.read(deck, include=['tables', 'groups', 'notes']) == \
+        tabulon.read(deck, include='all')
