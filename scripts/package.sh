@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from debian/ with dpkg-buildpackage and leaves
-# them in dist/: tabulon_VERSION_ARCH.deb (the window) and
+# them in dist/: tabulon_VERSION_ARCH.deb (the window),
 # tabulon-cli_VERSION_ARCH.deb (tabulon-import alone, without the graphical
-# libraries). The build runs on a copy of the checkout in build-package/, so
-# the checkout itself stays clean; the debug symbols, .buildinfo and .changes
-# stay there too.
+# libraries) and python3-tabulon_VERSION_ARCH.deb (the Python module). The
+# build runs on a copy of the checkout in build-package/, so the checkout
+# itself stays clean; the debug symbols, .buildinfo and .changes stay there
+# too.
 #   TABULON_PACKAGE_BUILD=DIR  build in DIR instead (the package test builds
 #                              in its own tree this way)
 #   TABULON_DIST_DIR=DIR       leave the packages in DIR instead of dist/
@@ -45,6 +46,6 @@ fi
   echo "package.sh: dpkg-buildpackage failed; the whole log: $build/dpkg-buildpackage.log" >&2
   exit 1
 }
-rm -f "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb
-cp "$build"/tabulon_*.deb "$build"/tabulon-cli_*.deb "$out/"
-ls "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb
+rm -f "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb "$out"/python3-tabulon_*.deb
+cp "$build"/tabulon_*.deb "$build"/tabulon-cli_*.deb "$build"/python3-tabulon_*.deb "$out/"
+ls "$out"/tabulon_*.deb "$out"/tabulon-cli_*.deb "$out"/python3-tabulon_*.deb

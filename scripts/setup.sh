@@ -24,7 +24,7 @@ RUN_PACKAGES=(
 )
 
 # making and checking the Debian packages (debian/ builds with debhelper)
-PACKAGE_PACKAGES=(dpkg-dev debhelper file fakeroot lintian appstream)
+PACKAGE_PACKAGES=(dpkg-dev debhelper dh-python file fakeroot lintian appstream)
 
 TEST_PACKAGES=(
   git

@@ -36,17 +36,20 @@ fi
 shopt -s nullglob
 gui_debs=("$out"/tabulon_*.deb)
 cli_debs=("$out"/tabulon-cli_*.deb)
+py_debs=("$out"/python3-tabulon_*.deb)
 changes=("$build"/tabulon_*.changes)
 shopt -u nullglob
-[ "${#gui_debs[@]}" -eq 1 ] && [ "${#cli_debs[@]}" -eq 1 ] && [ "${#changes[@]}" -eq 1 ] ||
-  { echo "FAIL: expected one tabulon, one tabulon-cli package and one .changes: $(ls "$out" "$build")" >&2; exit 1; }
+[ "${#gui_debs[@]}" -eq 1 ] && [ "${#cli_debs[@]}" -eq 1 ] && [ "${#py_debs[@]}" -eq 1 ] &&
+  [ "${#changes[@]}" -eq 1 ] ||
+  { echo "FAIL: expected one tabulon, one tabulon-cli, one python3-tabulon package and one .changes: $(ls "$out" "$build")" >&2; exit 1; }
 gui=${gui_debs[0]}
 cli=${cli_debs[0]}
-echo "packages: $(basename "$gui") $(basename "$cli")"
+py=${py_debs[0]}
+echo "packages: $(basename "$gui") $(basename "$cli") $(basename "$py")"
 
 # Control fields, and the dependencies: the libraries found by
 # dpkg-shlibdeps, the fonts the window's layout is measured in, the opener.
-for deb in "$gui" "$cli"; do
+for deb in "$gui" "$cli" "$py"; do
   name=$(basename "$deb" | cut -d_ -f1)
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = "$name" ] || fail "$name: Package: $(field Package)"
@@ -62,6 +65,9 @@ done
 for dependency in libqt6core6 'libzip[0-9]+' 'libxlsxwriter[0-9]+' libexpat1 libc6; do
   depends_of "$cli" | grep -qxE "$dependency" || fail "tabulon-cli does not depend on $dependency"
 done
+for dependency in python3 libqt6core6 'libzip[0-9]+' libc6; do
+  depends_of "$py" | grep -qxE "$dependency" || fail "python3-tabulon does not depend on $dependency"
+done
 # No graphical library for the command line: QtCore is its only Qt.
 if depends_of "$cli" | grep -E '^(libqt6(gui|widgets|dbus|opengl)|libx11|libxcb|libgl|libegl|libfontconfig)'; then
   fail "tabulon-cli depends on graphical libraries: $(dpkg-deb -f "$cli" Depends)"
@@ -71,6 +77,7 @@ fi
 listing() { dpkg-deb -c "$1" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }'; }
 mapfile -t gui_files < <(listing "$gui")
 mapfile -t cli_files < <(listing "$cli")
+mapfile -t py_files < <(listing "$py")
 has() {
   local package=$1 want=$2 entry
   local -n files=${package}_files
@@ -92,22 +99,26 @@ for file in doc/tabulon-cli/copyright doc/tabulon-cli/changelog.Debian.gz \
   man/man1/tabulon-import.1.gz bash-completion/completions/tabulon-import; do
   has cli "./usr/share/$file"
 done
+# The module where Debian's python3 finds it, beside its type stubs.
+has py "./usr/lib/python3/dist-packages/tabulon.pyi"
+printf '%s\n' "${py_files[@]}" | grep -qE '^\./usr/lib/python3/dist-packages/tabulon\.cpython-[0-9]+-[^/]*\.so$' ||
+  fail "missing from the python3-tabulon package: the module tabulon.cpython-*.so"
 # The build never depends on what happens to be installed: the legacy
 # sample needs LibreOffice and is left out of every package build.
 for entry in "${gui_files[@]}"; do
   [[ "$entry" == *"Legacy Format Deck"* ]] && fail "the package holds $entry"
 done
 # Nothing outside /usr, and the two packages share no file.
-for entry in "${gui_files[@]}" "${cli_files[@]}"; do
+for entry in "${gui_files[@]}" "${cli_files[@]}" "${py_files[@]}"; do
   [[ "$entry" == ./usr/* || "$entry" == ./ ]] || fail "outside /usr: $entry"
 done
-shared=$(comm -12 <(printf '%s\n' "${gui_files[@]}" | grep -v '/$' | sort) \
-  <(printf '%s\n' "${cli_files[@]}" | grep -v '/$' | sort))
+shared=$(printf '%s\n' "${gui_files[@]}" "${cli_files[@]}" "${py_files[@]}" | grep -v '/$' | sort | uniq -d)
 [ -z "$shared" ] || fail "files in both packages: $shared"
 
 tree="$out/tree"
 dpkg-deb -x "$gui" "$tree"
 dpkg-deb -x "$cli" "$tree"
+dpkg-deb -x "$py" "$tree"
 desktop="$tree/usr/share/applications/tabulon.desktop"
 grep -qx 'Exec="/usr/lib/tabulon/tabulon"' "$desktop" ||
   fail "the menu entry does not start /usr/lib/tabulon/tabulon"
@@ -129,6 +140,12 @@ fi
 # The packaged program runs and reads the packaged samples.
 "$tree/usr/lib/tabulon/tabulon-import" --dump-text "$tree/usr/lib/tabulon/Samples/Quarterly Review.pptx" |
   grep -q . || fail "the packaged tabulon-import reads nothing from its sample"
+
+# The packaged module imports and reads the packaged sample.
+PYTHONPATH="$tree/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import sys, tabulon
+sys.exit(0 if tabulon.read(sys.argv[1]) else 1)' "$tree/usr/lib/tabulon/Samples/Quarterly Review.pptx" ||
+  fail "the packaged module tabulon does not import or reads nothing from the sample"
 
 # lintian on everything the build made: no errors and no warnings but the one
 # every first upload gets (it closes no bug report; it has none to close).
