@@ -115,7 +115,8 @@ def run(files, output, include, client, partitions=None):
     fs, path = fsspec.core.url_to_fs(output)
     fs.makedirs(path, exist_ok=True)
     bag = dask.bag.from_sequence(list(enumerate(files)), npartitions=partitions)
-    return bag.map_partitions(extract_partition, output, include).compute()
+    failures = bag.map_partitions(extract_partition, output, include)
+    return client.compute(failures).result()
 
 
 def main(argv=None):
