@@ -279,9 +279,9 @@ PYBIND11_MODULE(tabulon, module) {
   if (g_readError == nullptr) throw py::error_already_set();
   module.add_object("ReadError", py::handle(g_readError));
 
-  module.def("read", &Read, py::arg("source"), py::kw_only(), py::arg("include") = py::tuple(),
+  module.def("read", &Read, py::arg("source"), py::arg("include") = py::tuple(),
              py::arg("name") = py::none(),
-             "read(source, *, include=(), name=None) -> list[dict]\n\n"
+             "read(source, include=(), name=None) -> list[dict]\n\n"
              "The records of one presentation. `source` is a path (str or os.PathLike)\n"
              "or the file's bytes (bytes, bytearray, memoryview); for bytes,\n"
              "`name` is the file's name in the records and in failures (default\n"
@@ -300,9 +300,8 @@ PYBIND11_MODULE(tabulon, module) {
         return std::make_unique<RecordIterator>(std::move(paths), std::move(jobs),
                                                 std::move(include));
       },
-      py::arg("paths"), py::kw_only(), py::arg("jobs") = py::none(),
-      py::arg("include") = py::tuple(),
-      "read_many(paths, *, jobs=None, include=()) -> Iterator[dict]\n\n"
+      py::arg("paths"), py::arg("jobs") = py::none(), py::arg("include") = py::tuple(),
+      "read_many(paths, jobs=None, include=()) -> Iterator[dict]\n\n"
       "The records of every file of `paths` (str, bytes or os.PathLike each), file\n"
       "after file in the order given, as read() gives them. Files are read ahead on\n"
       "`jobs` threads (None: one per processor; 1: none ahead), as tabulon-import\n"

@@ -29,13 +29,12 @@ class RecordIterator(Iterator[Record]):
 
 def read(
     source: Union[str, os.PathLike, bytes, bytearray, memoryview],
-    *,
     include: _Include = (),
     name: Optional[_Path] = None,
 ) -> list[Record]:
     """The records of one presentation, from a path or from its bytes."""
 
 def read_many(
-    paths: Iterable[_Path], *, jobs: Optional[int] = None, include: _Include = ()
+    paths: Iterable[_Path], jobs: Optional[int] = None, include: _Include = ()
 ) -> RecordIterator:
     """The records of many presentations in the order given, read ahead on threads."""
