@@ -8,7 +8,9 @@
 #    as the packaged window here (left in OUT_DIR/window-in-clean-root.png
 #    and window-here.png to look at; with other fonts the long labels are
 #    cut, and the pictures differ);
-#  - purging both leaves none of their files;
+#  - python3-tabulon (when given) installs, and python3 imports the module
+#    there and reads a deck with it;
+#  - purging them leaves none of their files;
 #  - in a second clean root, build-essential and debian/control's
 #    Build-Depends alone configure the build (TABULON_ROOT_BUILD=full: build
 #    both packages there, which takes as long as a build without ccache).
@@ -17,7 +19,7 @@
 # tarball in CACHE_DIR, beside the packages apt downloads into it, so later
 # runs download nothing new. Without mmdebstrap, root or the mirror the
 # stage is skipped, saying why.
-#   clean_root.sh CACHE_DIR TABULON_DEB TABULON_CLI_DEB OUT_DIR SOURCE_DIR
+#   clean_root.sh CACHE_DIR TABULON_DEB TABULON_CLI_DEB OUT_DIR SOURCE_DIR [PYTHON3_TABULON_DEB]
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   skip() {
@@ -54,6 +56,7 @@ gui_deb=$2
 cli_deb=$3
 out=$4
 source=$5
+py_deb=${6:-}
 root="$out/root"
 failures=0
 fail() {
@@ -98,7 +101,7 @@ in_root() {
 installed() { in_root dpkg-query -W -f '${Package}\n' | sort; }
 make_root
 mkdir -p "$root/tmp/debs"
-cp "$gui_deb" "$cli_deb" "$root/tmp/debs/"
+cp "$gui_deb" "$cli_deb" ${py_deb:+"$py_deb"} "$root/tmp/debs/"
 
 if ! in_root apt-get update -qq >"$out/apt-update.log" 2>&1; then
   tail -n 5 "$out/apt-update.log"
@@ -124,6 +127,16 @@ if ! in_root tabulon-import --format csv -o "/tmp/decks/text.csv" /tmp/decks >"$
 fi
 grep -q . "$root/tmp/decks/text.csv" 2>/dev/null || fail "tabulon-import wrote no text in the root"
 in_root tabulon-import --version >/dev/null || fail "tabulon-import --version fails in the root"
+
+# python3-tabulon: the module imports with Debian's python3 and reads a deck.
+packages=(tabulon tabulon-cli)
+if [ -n "$py_deb" ]; then
+  packages+=(python3-tabulon)
+  in_root apt-get install -y -qq --no-install-recommends "/tmp/debs/$(basename "$py_deb")" \
+    >"$out/install-python.log" 2>&1 || { cat "$out/install-python.log" >&2; fail "python3-tabulon does not install"; exit 1; }
+  in_root python3 -c 'import sys, tabulon; sys.exit(0 if tabulon.read(sys.argv[1]) else 1)' \
+    /tmp/decks/SampleShow.pptx || fail "python3 -c 'import tabulon' fails or reads nothing in the root"
+fi
 
 # tabulon, and the X server for its screenshot (which brings no fonts).
 in_root apt-get install -y -qq --no-install-recommends "/tmp/debs/$(basename "$gui_deb")" xvfb xauth \
@@ -176,8 +189,8 @@ else
 fi
 sed 's/^/clean root: the window says: /' "$root/tmp/shot/window.log" | head -n 5
 # Purge: none of the packages' files is left.
-in_root dpkg -L tabulon tabulon-cli | sort -u >"$out/files.txt"
-in_root apt-get purge -y -qq tabulon tabulon-cli >"$out/purge.log" 2>&1 || fail "purge fails"
+in_root dpkg -L "${packages[@]}" | sort -u >"$out/files.txt"
+in_root apt-get purge -y -qq "${packages[@]}" >"$out/purge.log" 2>&1 || fail "purge fails"
 while IFS= read -r file; do
   [ -n "$file" ] && [ "$file" != /. ] || continue
   if [ -e "$root$file" ] && [ ! -d "$root$file" ]; then fail "left after purge: $file"; fi

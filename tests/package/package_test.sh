@@ -159,7 +159,7 @@ cat "$out/lintian.log"
 # A clean root: what the packages bring, run and purge.
 if [ "$failures" -eq 0 ]; then
   bash "$(dirname "$0")/clean_root.sh" "$cache" "$gui" "$cli" "$build/clean-root" \
-    "$build/tabulon" || fail "in a clean root"
+    "$build/tabulon" "$py" || fail "in a clean root"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
