@@ -35,9 +35,21 @@ PyObject* g_readError = nullptr;
 // that is not UTF-8 (U+DC80 to U+DCFF) is then the same character os.fsdecode
 // gives for it.
 py::str Str(QStringView text) {
+  const char16_t* units = text.utf16();
+  bool surrogates = false;
+  for (qsizetype i = 0; i < text.size() && !surrogates; ++i) {
+    surrogates = QChar::isSurrogate(units[i]);
+  }
+  if (!surrogates) {
+    // Every unit a character of its own: taken as they are, which is faster
+    // than decoding.
+    PyObject* str = PyUnicode_FromKindAndData(PyUnicode_2BYTE_KIND, units, text.size());
+    if (str == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(str);
+  }
   int order = -1;  // QString holds host order, little-endian on every target built
-  PyObject* str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.utf16()),
-                                        text.size() * 2, "surrogatepass", &order);
+  PyObject* str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), text.size() * 2,
+                                        "surrogatepass", &order);
   if (str == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(str);
 }
@@ -104,30 +116,41 @@ class DictRecordWriter {
         bytes64_ = py::str(file.bytes64.constData(), static_cast<std::size_t>(file.bytes64.size()));
       }
     }
-    record_["file"] = name_;
-    if (bytes64_) record_["file_bytes"] = bytes64_;
+    set("file", name_);
+    if (bytes64_) set("file_bytes", bytes64_);
   }
-  void number(const char* name, int value) { record_[name] = py::int_(value); }
-  void word(const char* name, const char* value) { record_[name] = py::str(value); }
+  void number(const char* name, int value) { set(name, py::int_(value)); }
+  void word(const char* name, const char* value) { set(name, py::str(value)); }
   void numbers(const char* name, const std::vector<int>& values) {
     py::list list(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
-    record_[name] = std::move(list);
+    set(name, list);
   }
   void text(const char* name, const QString& value) {
     if (value.contains(u'\r')) {
       QString text = value;
       text.replace(u'\r', u'\n');
-      record_[name] = Str(text);
+      set(name, Str(text));
     } else {
-      record_[name] = Str(value);
+      set(name, Str(value));
     }
   }
   void end() { out_.append(std::move(record_)); }
 
  private:
+  // Sets a field; each name's str is made once for the deck's records.
+  void set(const char* name, const py::object& value) {
+    py::object* key = nullptr;
+    for (auto& [known, str] : keys_) {
+      if (known == name) key = &str;
+    }
+    if (key == nullptr) key = &keys_.emplace_back(name, py::str(name)).second;
+    if (PyDict_SetItem(record_.ptr(), key->ptr(), value.ptr()) != 0) throw py::error_already_set();
+  }
+
   py::list& out_;
   py::dict record_;
+  std::vector<std::pair<const char*, py::object>> keys_;
   py::object name_;
   py::object bytes64_;
 };
