@@ -146,3 +146,23 @@ def test_wrong_arguments_raise_the_usual_errors():
         tabulon.read_many([deck], jobs=0)
     assert tabulon.read(deck, include=['tables', 'groups', 'notes']) == \
         tabulon.read(deck, include='all')
+
+
+def test_texts_beyond_the_basic_plane_and_paragraphs_as_the_driver(tmp_path):
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        'make_hostile', pathlib.Path(os.environ['TABULON_SOURCE']) / 'bench' / 'make-hostile.py')
+    m = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(m)
+    paragraphs = ('<p:sp><p:nvSpPr><p:cNvPr id="3" name="b"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
+                  '<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>one \U0001F600</a:t></a:r></a:p>'
+                  '<a:p><a:r><a:t>two\t"\\"</a:t></a:r><a:br/><a:r><a:t>\u00e9\u4e2d</a:t></a:r>'
+                  '</a:p></p:txBody></p:sp>')
+    deck = tmp_path / 'plane.pptx'
+    m.write_pptx(deck, {'slide1.xml': m.slide(m.text_box('\U0001F680 go') + paragraphs)},
+                 ['slide1.xml'])
+    expected, _ = driver([deck])
+    records = tabulon.read(deck)
+    assert records == expected[str(deck)]
+    assert [r['text'] for r in records] == ['\U0001F680 go',
+                                            'one \U0001F600\ntwo\t"\\"\v\u00e9\u4e2d']
