@@ -283,6 +283,9 @@ class RecordIterator {
 
 PYBIND11_MODULE(tabulon, module) {
   using namespace tabulon::python;
+  // The docstrings begin with signatures of their own, in Python's words.
+  py::options options;
+  options.disable_function_signatures();
   module.doc() =
       "The text of presentations (.pptx, .ppt, .odp and their relatives) as records.\n\n"
       "Each record is a dict, the same as a line of `tabulon-import --format jsonl`:\n"
