@@ -227,6 +227,11 @@ class RecordIterator {
  public:
   RecordIterator(py::object paths, py::object jobs, py::object include)
       : include_(IncludeOf(include)) {
+    // One path is not a list of paths (a str would give its characters).
+    if (py::isinstance<py::str>(paths) || py::isinstance<py::bytes>(paths) ||
+        py::hasattr(paths, "__fspath__")) {
+      throw py::type_error("read_many: paths is an iterable of paths, not one path");
+    }
     for (py::handle path : paths) {
       given_.push_back(py::reinterpret_borrow<py::object>(path));
       files_.push_back(PathOf(path));

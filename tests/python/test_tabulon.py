@@ -144,6 +144,9 @@ def test_wrong_arguments_raise_the_usual_errors():
         tabulon.read(deck, name='other.pptx')
     with pytest.raises(ValueError):
         tabulon.read_many([deck], jobs=0)
+    for one in [deck, os.fsencode(deck), pathlib.Path(deck)]:
+        with pytest.raises(TypeError):
+            tabulon.read_many(one)
     assert tabulon.read(deck, include=['tables', 'groups', 'notes']) == \
         tabulon.read(deck, include='all')
 
