@@ -1,6 +1,7 @@
-"""examples/dask_extract.py on a local cluster of two worker processes: the
-shards hold, between them, exactly the driver's records for the same files,
-and a file that cannot be read is named on standard error with exit status 1."""
+"""examples/dask_extract.py on a local cluster of two worker processes, which
+it starts itself or finds at a scheduler's address: the shards hold, between
+them, exactly the driver's records for the same files, and a file that
+cannot be read is named on standard error with exit status 1."""
 import collections
 import importlib.util
 import json
@@ -10,6 +11,8 @@ import shutil
 import subprocess
 import sys
 from xml.sax.saxutils import escape
+
+import pytest
 
 SOURCE = pathlib.Path(os.environ['TABULON_SOURCE'])
 DRIVER = os.environ['TABULON_IMPORT']
@@ -43,7 +46,19 @@ def multiset(lines):
     return collections.Counter(json.dumps(json.loads(l), sort_keys=True) for l in lines)
 
 
-def test_local_cluster_gives_the_drivers_records(tmp_path):
+@pytest.fixture(params=['workers', 'scheduler'])
+def where(request):
+    """The example's options for a local cluster of two worker processes."""
+    if request.param == 'workers':
+        yield ['--workers', '2']
+        return
+    from distributed import LocalCluster
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                      dashboard_address=':0') as cluster:
+        yield ['--scheduler', cluster.scheduler_address]
+
+
+def test_local_cluster_gives_the_drivers_records(tmp_path, where):
     decks = tmp_path / 'decks'
     decks.mkdir()
     generate(decks, 60)
@@ -57,7 +72,7 @@ def test_local_cluster_gives_the_drivers_records(tmp_path):
 
     out = tmp_path / 'out'
     run = subprocess.run([sys.executable, str(SOURCE / 'examples' / 'dask_extract.py'),
-                          '--workers', '2', '--include', 'all', '--output', str(out),
+                          *where, '--include', 'all', '--output', str(out),
                           str(decks)], capture_output=True, text=True, check=False)
     assert run.returncode == 1, run.stderr
     broken = str(decks / 'broken.pptx')
