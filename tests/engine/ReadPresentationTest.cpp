@@ -8,6 +8,8 @@
 
 #include "base/Failure.h"
 #include "engine/ReadPresentation.h"
+#include "engine/SlideText.h"
+#include "support/Corpus.h"
 #include "support/DeckBuilder.h"
 
 namespace tabulon {
@@ -70,6 +72,35 @@ TEST(ReadPresentationBytes, FailuresNameTheDisplayName) {
     EXPECT_EQ(failure.subject(), name);
     EXPECT_TRUE(failure.description().startsWith(name + ' ')) << failure.what();
   }
+}
+
+// Data that never touched a disk (the Python module's bytes) reads as the
+// same file from disk does, compound files (.ppt) included, and a file that
+// cannot be read fails in the same words.
+TEST(ReadPresentationBytes, EveryCorpusFormatAsFromDisk) {
+  ASSERT_TRUE(test::CorpusPresent());
+  const Include all{true, true, true};
+  const QDate day(2024, 1, 2);
+  // The deck's text, or its failure.
+  auto outcome = [&](auto&& read) {
+    try {
+      return DeckText(read(), all);
+    } catch (const Failure& failure) {
+      return QStringLiteral("failure: ") + failure.description();
+    }
+  };
+  int compound = 0;
+  for (const QString& path : test::CorpusDecks({"*.ppt", "*.pptx", "*.odp"})) {
+    const QByteArray bytes = test::ReadAll(path);
+    const QString fromDisk = outcome([&] { return ReadPresentation(path, day, all); });
+    const QString fromMemory = outcome([&] {
+      return ReadPresentationBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()), path,
+                                   all, day);
+    });
+    EXPECT_EQ(fromMemory, fromDisk) << path.toStdString();
+    if (path.endsWith(".ppt") && !fromDisk.startsWith("failure: ")) ++compound;
+  }
+  EXPECT_GT(compound, 10);
 }
 
 }  // namespace
