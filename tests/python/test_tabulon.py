@@ -19,9 +19,17 @@ import tabulon
 
 DRIVER = os.environ['TABULON_IMPORT']
 CORPUS = pathlib.Path(os.environ['TABULON_SOURCE']) / 'tests' / 'corpus'
-# Every deck of the corpus: each has the text it should give beside it.
+# Every deck of the corpus, the damaged ones included: every file but the
+# reference texts and the provenance.
 DECKS = sorted(str(p) for p in CORPUS.rglob('*')
-               if p.is_file() and (p.parent / (p.name + '.expected.txt')).exists())
+               if p.is_file() and not p.name.endswith(('.txt', '.md')))
+
+
+def readable(deck):
+    try:
+        return bool(tabulon.read(deck))
+    except tabulon.ReadError:
+        return False
 INCLUDES = ['', 'all']
 
 
@@ -59,10 +67,14 @@ def test_corpus_decks_give_the_drivers_records(corpus):
         try:
             from_path = tabulon.read(deck, include=include)
         except tabulon.ReadError as error:
-            # The driver fails on it too, in the same words.
+            # The driver fails on it too, in the same words: its line names
+            # the path as given, then the problem.
             assert deck not in expected, deck
             assert error.path == deck
-            assert error.message in errors, (deck, error.message)
+            full = os.path.abspath(deck)
+            assert error.message.startswith(full + ' ') and error.message.endswith('.')
+            problem = error.message[len(full) + 1:-1]
+            assert 'tabulon-import: %s: %s' % (deck, problem) in errors, (deck, error.message)
             with pytest.raises(tabulon.ReadError) as from_bytes:
                 tabulon.read(data, include=include, name=deck)
             assert from_bytes.value.path == deck
@@ -71,18 +83,18 @@ def test_corpus_decks_give_the_drivers_records(corpus):
         assert from_path == expected.get(deck, []), deck
         assert tabulon.read(data, include=include, name=deck) == from_path, deck
         read += 1
-    assert read > 40
+    assert read > 40 and failed > 0
 
 
 @pytest.mark.parametrize('jobs', [1, 3, None])
 def test_read_many_gives_the_records_in_order(jobs):
-    decks = [d for d in DECKS if d.endswith(('.pptx', '.ppt', '.odp'))][:20]
+    decks = [d for d in DECKS if d.endswith(('.pptx', '.ppt', '.odp')) and readable(d)][:20]
     expected = [r for d in decks for r in tabulon.read(d, include='all')]
     assert list(tabulon.read_many(decks, jobs=jobs, include='all')) == expected
 
 
 def test_read_many_goes_on_after_a_failure(tmp_path):
-    good = next(d for d in DECKS if d.endswith('.pptx') and tabulon.read(d))
+    good = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
     missing = tmp_path / 'gone.pptx'
     records = tabulon.read_many([good, missing, pathlib.Path(good)], jobs=2)
     first = tabulon.read(good)
@@ -97,7 +109,7 @@ def test_read_many_goes_on_after_a_failure(tmp_path):
 
 
 def test_a_name_that_is_not_utf8_is_given_exactly(tmp_path):
-    deck = next(d for d in DECKS if d.endswith('.pptx') and tabulon.read(d))
+    deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
     odd = os.path.join(os.fsencode(tmp_path), b'caf\xe9.pptx')
     shutil.copyfile(deck, odd)
     expected, _ = driver([odd])
@@ -133,7 +145,7 @@ def test_a_missing_file_raises_read_error_naming_it(tmp_path):
 
 
 def test_wrong_arguments_raise_the_usual_errors():
-    deck = DECKS[0]
+    deck = next(d for d in DECKS if readable(d))
     with pytest.raises(ValueError, match="unknown kind 'pictures'"):
         tabulon.read(deck, include='tables,pictures')
     with pytest.raises(TypeError):
