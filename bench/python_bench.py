@@ -25,7 +25,10 @@ def main():
     if not decks.exists():
         subprocess.run([str(build / 'bin' / 'tabulon_make_deck'), '--bench', '300', str(decks),
                         '20240115'], check=True)
-    # The workers import the example's functions by name.
+    # The workers import the example's functions by name; the source tree
+    # gets no compiled files.
+    sys.dont_write_bytecode = True
+    os.environ['PYTHONDONTWRITEBYTECODE'] = '1'
     sys.path.insert(0, str(source / 'examples'))
     os.environ['PYTHONPATH'] = os.pathsep.join(
         [str(source / 'examples'), os.environ.get('PYTHONPATH', '')])
