@@ -62,8 +62,10 @@ def main():
 
     def dask_run(workers):
         def run():
+            # A folder of its own each time: the same graph again could be
+            # answered from results the cluster still holds.
             client = clusters[workers]
-            dask_extract.run(files, out, 'all', client)
+            dask_extract.run(files, tempfile.mkdtemp(dir=out), 'all', client)
         return run
 
 
