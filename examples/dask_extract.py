@@ -14,6 +14,10 @@ with the records of `tabulon-import --format jsonl` (the same fields, the
 same values). DIR may be a URL as well; on a cluster it must be a place
 every worker can write to.
 
+--partitions N sets how many partitions (and shards) the files are spread
+over; by default two for each worker, or as many as it takes to hold at
+most 1,000 files each, whichever is more.
+
 --workers N starts a local cluster of N worker processes (default: one per
 processor); --scheduler ADDRESS uses a running distributed scheduler
 (tcp://host:8786) instead. --include takes what tabulon-import --include
@@ -37,6 +41,7 @@ import tabulon
 
 EXTENSIONS = ('.ppt', '.pptx', '.pptm', '.pps', '.ppsx', '.ppsm',
               '.pot', '.potx', '.potm', '.odp', '.otp', '.fodp')
+FILES_PER_SHARD = 1000
 
 
 def is_url(argument):
@@ -66,10 +71,14 @@ def presentations(argument):
     return sorted(glob.glob(argument)) or [argument]
 
 
+# One encoder for every record: json.dumps with options makes a new one per call.
+_ENCODER = json.JSONEncoder(ensure_ascii=False, check_circular=False)
+
+
 def record_line(record):
     """One record as a line of JSON, as the driver writes it."""
     try:
-        return json.dumps(record, ensure_ascii=False).encode('utf-8') + b'\n'
+        return _ENCODER.encode(record).encode('utf-8') + b'\n'
     except UnicodeEncodeError:
         # A lone surrogate, which UTF-8 cannot hold, is written as \\uXXXX.
         return json.dumps(record).encode('ascii') + b'\n'
@@ -109,8 +118,11 @@ def run(files, output, include, client, partitions=None):
     if not files:
         return []
     if partitions is None:
+        # Two partitions a worker keep every worker busy while the last ones
+        # finish; more only cost round trips to the scheduler. A large list
+        # is cut finer, so that no shard holds more than FILES_PER_SHARD files.
         workers = max(1, len(client.scheduler_info()['workers']))
-        partitions = workers * 4
+        partitions = max(2 * workers, -(-len(files) // FILES_PER_SHARD))
     partitions = max(1, min(partitions, len(files)))
     fs, path = fsspec.core.url_to_fs(output)
     fs.makedirs(path, exist_ok=True)
@@ -127,7 +139,8 @@ def main(argv=None):
     where.add_argument('--scheduler', help='address of a running distributed scheduler')
     parser.add_argument('--include', default='', help='tables, groups, notes or all')
     parser.add_argument('--partitions', type=int,
-                        help='partitions, and so shards (default: 4 per worker)')
+                        help='partitions, and so shards (default: 2 per worker, '
+                        'at most %d files each)' % FILES_PER_SHARD)
     parser.add_argument('--output', required=True, help='folder or URL for the shards')
     parser.add_argument('paths', nargs='+', metavar='PATH')
     args = parser.parse_args(argv)

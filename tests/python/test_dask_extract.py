@@ -79,7 +79,7 @@ def test_local_cluster_gives_the_drivers_records(tmp_path, where):
     assert 'dask_extract: %s is damaged' % broken in run.stderr
 
     shards = sorted(out.glob('part-*.jsonl'))
-    assert len(shards) == 8  # four partitions for each worker
+    assert len(shards) == 4  # two partitions for each worker
     ours = [line for shard in shards for line in shard.read_text().splitlines()]
     driver = subprocess.run([DRIVER, '--include', 'all', '--format', 'jsonl', '-o', '-', '--']
                             + files, capture_output=True, text=True, check=False)
