@@ -33,14 +33,15 @@ run_tests() {
 # Every option is given, so that a tree configured earlier (by run.sh, say)
 # is configured for testing whatever its cache holds.
 # The legacy-format sample deck is written too: LibreOffice is installed for
-# the tests anyway.
+# the tests anyway. The Python module is asked for, so that a missing pybind11
+# stops the run instead of leaving its tests out.
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TESTS=ON \
   -DTABULON_BENCH=ON -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=OFF -DTABULON_WERROR=ON \
-  -DTABULON_LEGACY_SAMPLE=ON
+  -DTABULON_LEGACY_SAMPLE=ON -DTABULON_PYTHON=ON
 run_tests build
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTABULON_TESTS=ON -DTABULON_BENCH=OFF \
-  -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON
+  -DTABULON_FUZZ=OFF -DTABULON_SANITIZE=ON -DTABULON_WERROR=ON -DTABULON_PYTHON=OFF
 run_tests build-asan -LE 'libreoffice|package|address-limit|xvfb'
 
 bash scripts/fuzz.sh smoke
