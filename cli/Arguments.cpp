@@ -1,14 +1,20 @@
 #include "cli/Arguments.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace tabulon::cli {
 
 namespace {
 
-bool ValidSplit(const QString& split) {
-  static const QStringList plain = {"none", "space", "comma", "tab"};
-  return plain.contains(split) || split.startsWith(QLatin1String("text="));
+// The column split a --split MODE names; nothing for a mode not known.
+std::optional<ColumnSplit> SplitOf(const QString& mode) {
+  if (mode == QLatin1String("none")) return ColumnSplit{Split::None, {}};
+  if (mode == QLatin1String("space")) return ColumnSplit{Split::Space, {}};
+  if (mode == QLatin1String("comma")) return ColumnSplit{Split::Comma, {}};
+  if (mode == QLatin1String("tab")) return ColumnSplit{Split::Tab, {}};
+  if (mode.startsWith(QLatin1String("text="))) return ColumnSplit{Split::Text, mode.mid(5)};
+  return std::nullopt;
 }
 
 // Adds the kinds of an --include value ("tables,notes", "all") to `include`;
@@ -202,9 +208,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       options.nulSeparated = true;
     } else if (takes("--split")) {
       if (!hasValue) return missing();
-      if (!ValidSplit(value))
-        return usageError(QStringLiteral("unknown split mode '%1'").arg(value));
-      options.split = value;
+      const std::optional<ColumnSplit> split = SplitOf(value);
+      if (!split) return usageError(QStringLiteral("unknown split mode '%1'").arg(value));
+      options.split = *split;
       options.splitGiven = true;
     } else if (takes("--include")) {
       if (!hasValue) return missing();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/SlideText.h"
 #include "engine/deck/Deck.h"
 
 namespace tabulon::cli {
@@ -20,10 +21,10 @@ struct PathSource {
 // The options of one command-line import.
 struct ImportOptions {
   QList<PathSource> sources;
-  QString pattern;                         // empty: folders give the presentation files
-  bool allFiles = false;                   // folders give every file
-  bool perSheet = false;                   // one sheet per file
-  QString split = QStringLiteral("none");  // none, space, comma, tab, or text=TEXT
+  QString pattern;        // empty: folders give the presentation files
+  bool allFiles = false;  // folders give every file
+  bool perSheet = false;  // one sheet per file
+  ColumnSplit split;      // --split: none, space, comma, tab, or text=TEXT
   bool splitGiven = false;
   QString output;  // empty: see RunCommand; "-": standard output
   bool outputGiven = false;

@@ -71,7 +71,7 @@ class CliHost final : public ImportHost, public UserInterface {
   int entryCount() override { return static_cast<int>(files_.size()); }
   QString entryText(int position) override { return files_.at(position - 1); }
   bool singleSheet() override { return !options_.perSheet; }
-  ColumnSplit columnSplit() override { return Separator(options_.split); }
+  ColumnSplit columnSplit() override { return options_.split; }
   HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
   Include include() override { return options_.include; }
   void fileStarted(int position, int count, const QString& path) override {
@@ -80,9 +80,6 @@ class CliHost final : public ImportHost, public UserInterface {
   }
   void runFinished() override {}
   void setBusy(bool) override {}
-
-  // The separator options of a --split mode.
-  static ColumnSplit Separator(const QString& split);
 
  private:
   QStringList files_;

@@ -30,7 +30,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
   ReadAhead ahead(ReadThreads(), QDate::currentDate(), options.include);
   // csv: the single-sheet layout's text, each file's text marked and made to
   // fit the sheet from the row where it starts, as the workbook's run does.
-  const ColumnSplit separator = CliHost::Separator(options.split);
+  const ColumnSplit& separator = options.split;
   QString runText;
   std::uint64_t row = 0;
   bool incomplete = false;

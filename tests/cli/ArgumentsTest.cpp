@@ -25,7 +25,11 @@ QString Summary(const ImportOptions& o) {
   if (!o.pattern.isEmpty()) parts << QStringLiteral("pattern=") + o.pattern;
   if (o.allFiles) parts << QStringLiteral("all-files");
   if (o.perSheet) parts << QStringLiteral("per-sheet");
-  if (o.splitGiven) parts << QStringLiteral("split=") + o.split;
+  static const char* const kSplits[] = {"none", "space", "comma", "tab", "text="};
+  if (o.splitGiven) {
+    parts << QStringLiteral("split=") + QLatin1String(kSplits[static_cast<int>(o.split.split)]) +
+                 o.split.text;
+  }
   if (o.outputGiven) parts << QStringLiteral("output=") + o.output;
   if (o.force) parts << QStringLiteral("force");
   if (o.open) parts << QStringLiteral("open");
