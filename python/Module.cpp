@@ -301,6 +301,8 @@ PYBIND11_MODULE(tabulon, module) {
       "`include` takes what --include takes: 'tables', 'groups', 'notes' or 'all',\n"
       "comma-separated in one str or as an iterable of str.";
 
+  module.attr("__version__") = TABULON_VERSION;
+
   tabulon::LoadTimeZoneOnce();
   g_readError = PyErr_NewExceptionWithDoc(
       "tabulon.ReadError",

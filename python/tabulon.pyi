@@ -15,6 +15,9 @@ _Include = Union[str, Iterable[str]]
 # a group), "row": int and "column": int (a table cell), "text": str.
 Record = dict[str, Any]
 
+__version__: str
+"""The version, the same as ``tabulon-import --version`` gives."""
+
 class ReadError(Exception):
     """A presentation could not be read."""
 

@@ -144,6 +144,11 @@ def test_a_missing_file_raises_read_error_naming_it(tmp_path):
     assert error.value.message.startswith(str(missing) + ' cannot be opened')
 
 
+def test_version_is_the_drivers():
+    driver = subprocess.run([DRIVER, '--version'], capture_output=True, text=True, check=True)
+    assert driver.stdout == 'tabulon-import %s\n' % tabulon.__version__
+
+
 def test_wrong_arguments_raise_the_usual_errors():
     deck = next(d for d in DECKS if readable(d))
     with pytest.raises(ValueError, match="unknown kind 'pictures'"):
