@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "engine/deck/DeckTexts.h"
+
 namespace tabulon::cli {
 
 namespace {
@@ -21,15 +23,7 @@ std::optional<ColumnSplit> SplitOf(const QString& mode) {
 // the problem in words when a kind is not known.
 QString AddKinds(const QString& value, Include& include) {
   for (const QString& kind : value.split(QLatin1Char(','))) {
-    if (kind == QLatin1String("tables")) {
-      include.tables = true;
-    } else if (kind == QLatin1String("groups")) {
-      include.groups = true;
-    } else if (kind == QLatin1String("notes")) {
-      include.notes = true;
-    } else if (kind == QLatin1String("all")) {
-      include = {true, true, true};
-    } else {
+    if (!AddIncludeKind(kind, include)) {
       return QStringLiteral("unknown kind '%1' for --include (tables, groups, notes or all)")
           .arg(kind);
     }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <new>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "base/FileName.h"
 #include "engine/ReadPresentation.h"
 #include "engine/deck/Deck.h"
+#include "engine/deck/DeckTexts.h"
 #include "engine/deck/TextRecords.h"
 #include "engine/run/ReadAhead.h"
 
@@ -67,37 +69,22 @@ QString PathOf(py::handle path) {
 // "all"), or an iterable of such kinds.
 Include IncludeOf(py::handle include) {
   Include result;
-  std::vector<std::string> kinds;
-  auto add = [&](const std::string& value) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = value.find(',', start);
-      kinds.push_back(value.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  };
+  QStringList kinds;
   if (py::isinstance<py::str>(include)) {
-    add(include.cast<std::string>());
+    kinds = QString::fromStdString(include.cast<std::string>()).split(u',');
   } else {
     for (py::handle kind : include) {
       if (!py::isinstance<py::str>(kind)) {
         throw py::type_error("include: each kind is a str (tables, groups, notes or all)");
       }
-      add(kind.cast<std::string>());
+      kinds += QString::fromStdString(kind.cast<std::string>()).split(u',');
     }
   }
-  for (const std::string& kind : kinds) {
-    if (kind == "tables") {
-      result.tables = true;
-    } else if (kind == "groups") {
-      result.groups = true;
-    } else if (kind == "notes") {
-      result.notes = true;
-    } else if (kind == "all") {
-      result = {true, true, true};
-    } else if (!kind.empty() || kinds.size() > 1) {
-      throw py::value_error("include: unknown kind '" + kind + "' (tables, groups, notes or all)");
+  for (const QString& kind : kinds) {
+    // An empty str alone asks for nothing more.
+    if (!AddIncludeKind(kind, result) && (!kind.isEmpty() || kinds.size() > 1)) {
+      throw py::value_error("include: unknown kind '" + kind.toStdString() +
+                            "' (tables, groups, notes or all)");
     }
   }
   return result;

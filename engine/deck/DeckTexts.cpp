@@ -62,4 +62,19 @@ void ForEachText(const Deck& deck, const Include& include,
   }
 }
 
+bool AddIncludeKind(QStringView kind, Include& include) {
+  if (kind == u"tables") {
+    include.tables = true;
+  } else if (kind == u"groups") {
+    include.groups = true;
+  } else if (kind == u"notes") {
+    include.notes = true;
+  } else if (kind == u"all") {
+    include = {true, true, true};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tabulon

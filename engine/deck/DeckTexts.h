@@ -40,4 +40,8 @@ struct DeckTextItem {
 void ForEachText(const Deck& deck, const Include& include,
                  const std::function<void(const DeckTextItem&)>& visit);
 
+// Adds one kind that a reading can include, as the user names it ("tables",
+// "groups", "notes" or "all"), to `include`; false for a word that names none.
+bool AddIncludeKind(QStringView kind, Include& include);
+
 }  // namespace tabulon
