@@ -24,8 +24,8 @@ std::optional<ColumnSplit> SplitOf(const QString& mode) {
 QString AddKinds(const QString& value, Include& include) {
   for (const QString& kind : value.split(QLatin1Char(','))) {
     if (!AddIncludeKind(kind, include)) {
-      return QStringLiteral("unknown kind '%1' for --include (tables, groups, notes or all)")
-          .arg(kind);
+      return QStringLiteral("unknown kind '%1' for --include (%2)")
+          .arg(kind, QLatin1String(IncludeKindList()));
     }
   }
   return QString();

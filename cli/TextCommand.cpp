@@ -49,7 +49,8 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
       if (!output.write(JsonLines(path, *deck, options.include))) break;
     } else {
       SheetFit fit;
-      runText += FitToSheet(MarkColumns(DeckText(*deck, options.include), separator), row, fit);
+      runText +=
+          FitToSheet(MarkColumns(DeckSheetText(*deck, options.include), separator), row, fit);
       if (fit.any()) {
         PrintLine(FailureLine(fit.describe(path)));
         incomplete = true;

@@ -131,6 +131,10 @@ class JsonRecordWriter {
     out_ += value;
     out_ += '"';
   }
+  void flag(const char* name) {
+    key(name);
+    out_ += "true";
+  }
   void numbers(const char* name, const std::vector<int>& values) {
     key(name);
     out_ += '[';

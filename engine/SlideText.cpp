@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 
 #include "engine/ReadPresentation.h"
 #include "engine/deck/DeckTexts.h"
@@ -26,6 +27,74 @@ QString DeckText(const Deck& deck, const Include& include) {
     }
   }
   return text;
+}
+
+namespace {
+
+// Appends a grid cell's text: its line ends (paragraph breaks) become line
+// breaks inside the cell, so that the cell stays on its row.
+void AppendGridCell(QString& out, const QString& text) {
+  const qsizetype from = out.size();
+  out += text;
+  QChar* p = out.data() + from;
+  QChar* const end = out.data() + out.size();
+  for (; p != end; ++p) {
+    if (*p == u'\r' || *p == u'\n') *p = u'\v';
+  }
+}
+
+// Appends the rows of a table's or chart's data grid, each ended by CR LF.
+void AppendGrid(QString& out, const Shape& shape) {
+  int rows = shape.rows;
+  int columns = shape.columns;
+  for (const TableCell& cell : shape.cells) {
+    rows = std::max(rows, cell.row);
+    columns = std::max(columns, cell.column);
+  }
+  auto cell = shape.cells.begin();
+  const auto end = shape.cells.end();
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (c > 1) out += QChar(kColumnMark);
+      // Cells are listed row by row, left to right; one out of that order
+      // (which no reader gives) is left out rather than misplaced.
+      while (cell != end && (cell->row < r || (cell->row == r && cell->column < c))) ++cell;
+      if (cell != end && cell->row == r && cell->column == c) AppendGridCell(out, cell->text);
+    }
+    out += QStringLiteral("\r\n");
+  }
+}
+
+}  // namespace
+
+SheetText DeckSheetText(const Deck& deck, const Include& include) {
+  if (!include.tables && !include.charts) return {DeckText(deck, include), {}};
+  SheetText sheet;
+  QString& text = sheet.text;
+  const Shape* lastGrid = nullptr;
+  ForEachText(deck, include, [&](const DeckTextItem& item) {
+    if (item.grid == nullptr) {
+      text += *item.text;
+      text += QStringLiteral("\r\n");
+      return;
+    }
+    // A grid is written whole at its first text (a chart's title or a cell).
+    if (item.grid == lastGrid) return;
+    lastGrid = item.grid;
+    const qsizetype start = text.size();
+    if (item.grid->chartTitle) {
+      AppendGridCell(text, *item.grid->chartTitle);
+      text += QStringLiteral("\r\n");
+    }
+    AppendGrid(text, *item.grid);
+    // Grids that follow one another make one stretch.
+    if (!sheet.grids.empty() && sheet.grids.back().second == start) {
+      sheet.grids.back().second = text.size();
+    } else {
+      sheet.grids.emplace_back(start, text.size());
+    }
+  });
+  return sheet;
 }
 
 QString GetPowerPointText(const QString& path, const Include& include) {
@@ -56,6 +125,20 @@ QString MarkColumns(const QString& text, const ColumnSplit& split) {
   // QString::replace scans left to right and resumes after each match, so
   // occurrences never overlap.
   marked.replace(separator, QString(kColumnMark), Qt::CaseSensitive);
+  return marked;
+}
+
+QString MarkColumns(const SheetText& text, const ColumnSplit& split) {
+  if (text.grids.empty()) return MarkColumns(text.text, split);
+  QString marked;
+  marked.reserve(text.text.size());
+  qsizetype at = 0;
+  for (const auto& [start, end] : text.grids) {
+    marked += MarkColumns(text.text.mid(at, start - at), split);
+    marked += QStringView(text.text).mid(start, end - start);
+    at = end;
+  }
+  marked += MarkColumns(text.text.mid(at), split);
   return marked;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/deck/Deck.h"
 
@@ -31,8 +33,27 @@ QString DeckText(const Deck& deck, const Include& include = {});
 // read.
 QString GetPowerPointText(const QString& path, const Include& include = {});
 
+// A deck's text as the import puts it into cells: lines, each ended by CR LF.
+// The column split cuts the lines of text; the rows of grids (a table's rows,
+// a chart's title and data rows) already hold the column mark between their
+// cells, and the split leaves them whole.
+struct SheetText {
+  QString text;
+  // Where the grid rows lie in `text`: [start, end) stretches, in order.
+  std::vector<std::pair<qsizetype, qsizetype>> grids;
+};
+
+// The sheet text of a deck: the same lines as DeckText, except that an
+// included table gives one line per table row and a chart one line for its
+// title and one per row of its data, their cells joined by the column mark
+// (a cell that a merge covers or a missing point is an empty cell); a cell's
+// paragraphs and line breaks stay in the cell as line breaks (U+000B).
+SheetText DeckSheetText(const Deck& deck, const Include& include = {});
+
 // Replaces every occurrence of the chosen separator by the column mark.
 QString MarkColumns(const QString& text, const ColumnSplit& split);
+// The same outside the grid rows, which keep their cells as they are.
+QString MarkColumns(const SheetText& text, const ColumnSplit& split);
 
 // What FitToSheet had to cut from one file's marked text.
 struct SheetFit {

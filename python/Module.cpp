@@ -75,7 +75,8 @@ Include IncludeOf(py::handle include) {
   } else {
     for (py::handle kind : include) {
       if (!py::isinstance<py::str>(kind)) {
-        throw py::type_error("include: each kind is a str (tables, groups, notes or all)");
+        throw py::type_error(std::string("include: each kind is a str (") + IncludeKindList() +
+                             ")");
       }
       kinds += QString::fromStdString(kind.cast<std::string>()).split(u',');
     }
@@ -83,8 +84,8 @@ Include IncludeOf(py::handle include) {
   for (const QString& kind : kinds) {
     // An empty str alone asks for nothing more.
     if (!AddIncludeKind(kind, result) && (!kind.isEmpty() || kinds.size() > 1)) {
-      throw py::value_error("include: unknown kind '" + kind.toStdString() +
-                            "' (tables, groups, notes or all)");
+      throw py::value_error("include: unknown kind '" + kind.toStdString() + "' (" +
+                            IncludeKindList() + ")");
     }
   }
   return result;
@@ -108,6 +109,7 @@ class DictRecordWriter {
   }
   void number(const char* name, int value) { set(name, py::int_(value)); }
   void word(const char* name, const char* value) { set(name, py::str(value)); }
+  void flag(const char* name) { set(name, py::bool_(true)); }
   void numbers(const char* name, const std::vector<int>& values) {
     py::list list(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);

@@ -19,6 +19,26 @@ const char* TextRecordKind(DeckTextItem::Kind kind) {
       return "table";
     case DeckTextItem::Kind::Notes:
       return "notes";
+    case DeckTextItem::Kind::Chart:
+      return "chart";
+    case DeckTextItem::Kind::SmartArt:
+      return "smartart";
+  }
+  return nullptr;
+}
+
+const char* TextRecordPlaceholder(Shape::Placeholder role) {
+  switch (role) {
+    case Shape::Placeholder::None:
+      break;
+    case Shape::Placeholder::Title:
+      return "title";
+    case Shape::Placeholder::Subtitle:
+      return "subtitle";
+    case Shape::Placeholder::Body:
+      return "body";
+    case Shape::Placeholder::Other:
+      return "other";
   }
   return nullptr;
 }

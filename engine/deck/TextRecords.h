@@ -16,13 +16,19 @@ namespace tabulon {
 //   file        the file's name as a file manager shows it (DisplayName)
 //   file_bytes  only when the name is not UTF-8: the name's exact bytes, base64
 //   slide       the slide, from 1
+//   hidden      true, only on a slide hidden in the show
 //   shape       the top-level shape's position on the slide, from 1, every
 //               shape counted; for notes, the placeholder's position on the
 //               notes page
-//   kind        "group", "table" or "notes"; none for a top-level shape's text
+//   placeholder only for a top-level placeholder's texts: "title",
+//               "subtitle", "body" or "other"
+//   kind        "group", "table", "notes", "chart" or "smartart"; none for a
+//               top-level shape's text
 //   path        inside a group only: the positions from the top-level group
 //               (its "shape") down to the member, each from 1
-//   row, column a table cell only, from 1
+//   level       a SmartArt node only: its depth in the outline, from 1
+//   row, column a table cell or a chart's data cell only, from 1 (a chart's
+//               title has neither)
 //   text        the text, each paragraph break (CR in the deck) as LF, soft
 //               line breaks as U+000B
 //
@@ -32,8 +38,10 @@ namespace tabulon {
 //                                            object for every record of a deck,
 //                                            so a writer may keep what it makes
 //                                            of it)
-//   number(const char* name, int)            "slide", "shape", "row", "column"
-//   word(const char* name, const char*)      "kind"
+//   number(const char* name, int)            "slide", "shape", "level", "row",
+//                                            "column"
+//   flag(const char* name)                   "hidden" (always true)
+//   word(const char* name, const char*)      "placeholder", "kind"
 //   numbers(const char* name, const std::vector<int>&)   "path"
 //   text(const char* name, const QString&)   "text", as the deck holds it: the
 //                                            writer gives each CR as LF
@@ -49,6 +57,9 @@ struct TextRecordFile {
 // The value of "kind" for a text of `kind`; nullptr for a top-level shape.
 const char* TextRecordKind(DeckTextItem::Kind kind);
 
+// The value of "placeholder" for `role`; nullptr for a shape that is none.
+const char* TextRecordPlaceholder(Shape::Placeholder role);
+
 template <class Writer>
 void WriteTextRecords(const QString& file, const Deck& deck, const Include& include,
                       Writer& writer) {
@@ -57,10 +68,15 @@ void WriteTextRecords(const QString& file, const Deck& deck, const Include& incl
     writer.begin();
     writer.file(head);
     writer.number("slide", item.slide);
+    if (item.hidden) writer.flag("hidden");
     writer.number("shape", item.shape);
+    if (const char* role = TextRecordPlaceholder(item.placeholder)) {
+      writer.word("placeholder", role);
+    }
     if (const char* kind = TextRecordKind(item.kind)) writer.word("kind", kind);
     if (!item.path.empty()) writer.numbers("path", item.path);
-    if (item.kind == DeckTextItem::Kind::Table) {
+    if (item.kind == DeckTextItem::Kind::SmartArt) writer.number("level", item.level);
+    if (item.row > 0) {
       writer.number("row", item.row);
       writer.number("column", item.column);
     }

@@ -83,13 +83,13 @@ QString SuffixedName(SpreadsheetApp& app, const QString& name) {
 // The text of file i at step `line`, as the read-ahead has it or reads it
 // now. A file whose text cannot be taken contributes nothing, never the text
 // of the file before it.
-QString TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QString& path,
-                 ImportOutcome& outcome) {
-  QString text;
+SheetText TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QString& path,
+                   ImportOutcome& outcome) {
+  SheetText text;
   const int before = proc.reports();
   proc.Assign(line, text, [&] {
     try {
-      return DeckText(ahead.take(i, path), ahead.include());
+      return DeckSheetText(ahead.take(i, path), ahead.include());
     } catch (const std::bad_alloc&) {
       // Running out while the text is put together is still its reading.
       throw Failure(DescribeOutOfMemory(AbsoluteFileName(path)), path);
@@ -130,7 +130,7 @@ bool Succeeded(Procedure& proc, int line, Work&& work) {
 
 // Marks one file's text and makes it fit the sheet from `row` on; what had to
 // be cut is reported once, naming the file.
-QString MarkAndFit(Procedure& proc, int line, const QString& path, const QString& text,
+QString MarkAndFit(Procedure& proc, int line, const QString& path, const SheetText& text,
                    const ColumnSplit& split, std::uint64_t& row) {
   SheetFit fit;
   QString fitted = FitToSheet(MarkColumns(text, split), row, fit);
@@ -183,7 +183,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   UserInterface& ui = host.ui();
   // Each file's text with its path, so that what does not fit is reported
   // under the file it came from.
-  std::vector<std::pair<QString, QString>> texts;
+  std::vector<std::pair<QString, SheetText>> texts;
   int n = 0;
   proc.Assign(114, n, [&] { return host.entryCount(); });
   for (int i = 1; i <= n; ++i) {
@@ -197,7 +197,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
       ui.processEvents();
     });
     ReadOn(host, ahead, i, n);
-    QString text = TakeText(proc, 120, ahead, i, path, outcome);
+    SheetText text = TakeText(proc, 120, ahead, i, path, outcome);
     proc.Step(122, [&] { texts.emplace_back(path, std::move(text)); });
   }
   // One reading of the options marks every file's text alike. The run text is
@@ -215,12 +215,12 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   bool marked = false;
   proc.Step(128, [&] {
     qsizetype units = 0;
-    for (const auto& entry : texts) units += entry.second.size();
+    for (const auto& entry : texts) units += entry.second.text.size();
     runText.reserve(units);
     std::uint64_t row = 0;
     for (auto& [path, text] : texts) {
       runText += MarkAndFit(proc, 128, path, text, split, row).toUtf8();
-      text = QString();
+      text = SheetText();
     }
     marked = true;
   });
@@ -273,10 +273,11 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
     ReadOn(host, ahead, i, n);
-    QString runText = TakeText(proc, 184, ahead, i, path, outcome);
+    const SheetText text = TakeText(proc, 184, ahead, i, path, outcome);
+    QString runText;
     proc.Step(186, [&] {
       std::uint64_t row = 0;
-      runText = MarkAndFit(proc, 186, path, runText, host.columnSplit(), row);
+      runText = MarkAndFit(proc, 186, path, text, host.columnSplit(), row);
     });
 
     std::optional<ExchangeFile> exchange;

@@ -13,6 +13,7 @@
 #include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
 #include "engine/deck/DeckTexts.h"
+#include "engine/deck/TextRecords.h"
 #include "support/DeckBuilder.h"
 #include "support/TestPaths.h"
 
@@ -31,19 +32,7 @@ std::string Describe(const Deck& deck, const Include& include) {
   std::string out;
   ForEachText(deck, include, [&out](const DeckTextItem& item) {
     out += std::to_string(item.slide) + '/' + std::to_string(item.shape);
-    switch (item.kind) {
-      case DeckTextItem::Kind::Shape:
-        break;
-      case DeckTextItem::Kind::Group:
-        out += " group";
-        break;
-      case DeckTextItem::Kind::Table:
-        out += " table";
-        break;
-      case DeckTextItem::Kind::Notes:
-        out += " notes";
-        break;
-    }
+    if (const char* kind = TextRecordKind(item.kind)) out += std::string(" ") + kind;
     for (std::size_t i = 0; i < item.path.size(); ++i) {
       out += (i == 0 ? ' ' : '.') + std::to_string(item.path[i]);
     }
