@@ -36,6 +36,9 @@ constexpr KnownNamespace kKnown[] = {
     {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", Ns::Manifest},
     {"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0", Ns::Dr3d},
     {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", Ns::Table},
+    {"urn:oasis:names:tc:opendocument:xmlns:chart:1.0", Ns::Chart},
+    {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", Ns::Style},
+    {"http://www.w3.org/1999/xlink", Ns::Xlink},
 };
 
 }  // namespace

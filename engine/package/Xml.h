@@ -24,6 +24,9 @@ enum class Ns : unsigned char {
   Manifest,      // ODF manifest:
   Dr3d,          // ODF dr3d:
   Table,         // ODF table:
+  Chart,         // ODF chart:
+  Style,         // ODF style:
+  Xlink,         // XLink (xlink:href)
 };
 
 Ns NamespaceOf(std::string_view uri);
