@@ -37,7 +37,7 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: tabulon-import [OPTION]... PATH...\n"
       "  or:  tabulon-import [OPTION]... --files-from LIST [PATH]...\n"
-      "  or:  tabulon-import [--include KINDS] --dump-text FILE\n"
+      "  or:  tabulon-import [--include KINDS] [--skip-hidden] --dump-text FILE\n"
       "Copy the text of presentations (.pptx, .ppt, .odp and their relatives) into\n"
       "a workbook, or write it as CSV or JSON Lines.\n"
       "\n"
@@ -73,27 +73,38 @@ QString UsageText() {
       "                         (default), space, comma, tab, or text=TEXT\n"
       "                         (xlsx, csv)\n"
       "      --include KINDS    also take, in every format and in --dump-text, the\n"
-      "                         text of: tables (each cell, row by row, at the\n"
-      "                         table's place), groups (each member, at the\n"
+      "                         text of: tables (at the table's place; in xlsx\n"
+      "                         and csv one row per table row, one cell per\n"
+      "                         cell, never split), groups (each member, at the\n"
       "                         group's place), notes (the notes page's text,\n"
-      "                         after the slide's shapes), or all; KINDS is one\n"
-      "                         or more of these, separated by commas\n"
+      "                         after the slide's shapes), charts (the title and\n"
+      "                         data as stored, as a grid like a table's: series\n"
+      "                         across, categories down; .ppt charts give\n"
+      "                         nothing), smartart (each node's text in outline\n"
+      "                         order; .pptx family), or all; KINDS is one or\n"
+      "                         more of these, separated by commas\n"
+      "      --skip-hidden      leave out the slides hidden in the slide show\n"
+      "                         (the other slides keep their numbers)\n"
       "\n"
       "  csv: the rows and columns of the single-sheet workbook, RFC 4180, UTF-8.\n"
       "  jsonl: one line per shape with a text frame:\n"
       "    {\"file\": PATH, \"slide\": N, \"shape\": N, \"text\": TEXT}\n"
       "  slides and shapes counted from 1; a paragraph break in TEXT is \\n.\n"
-      "  With --include, such a line also has \"kind\": \"group\", \"table\" or\n"
-      "  \"notes\"; a group member its \"path\" (its positions from the top-level\n"
-      "  group down), a table cell its \"row\" and \"column\" (from 1), a notes\n"
-      "  text its \"shape\" counted on the notes page.\n"
+      "  A line of a hidden slide has \"hidden\": true; a placeholder's line has\n"
+      "  \"placeholder\": \"title\", \"subtitle\", \"body\" or \"other\".\n"
+      "  With --include, such a line also has \"kind\": \"group\", \"table\",\n"
+      "  \"notes\", \"chart\" or \"smartart\"; a group member its \"path\" (its\n"
+      "  positions from the top-level group down), a table cell or chart data cell\n"
+      "  its \"row\" and \"column\" (from 1; a chart's title has neither), a\n"
+      "  SmartArt node its \"level\" (from 1), a notes text its \"shape\" counted\n"
+      "  on the notes page.\n"
       "  A PATH that is not UTF-8 shows each byte that is not as U+FFFD and is\n"
       "  followed by \"file_bytes\": the path's exact bytes in base64.\n"
       "\n"
       "Other options:\n"
       "  -j, --jobs N           read N files at a time (default: one per processor)\n"
       "      --dump-text FILE   print the exact text taken from one presentation\n"
-      "                         (with --include, that text too)\n"
+      "                         (with --include, that text too, one text a line)\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "\n"
@@ -116,12 +127,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return command;
   };
   // --dump-text FILE: the text taken from one presentation, nothing else but
-  // what --include adds to it.
+  // what --include adds to it and --skip-hidden leaves out.
   if (arguments.contains(QLatin1String("--dump-text"))) {
     QStringList rest;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
       const QString& arg = arguments[i];
       QString kinds;
+      if (arg == QLatin1String("--skip-hidden") && rest.size() != 1) {
+        command.options.include.skipHidden = true;
+        continue;
+      }
       if (arg == QLatin1String("--include") && i + 1 < arguments.size() && rest.size() != 1) {
         kinds = arguments[++i];
       } else if (arg.startsWith(QLatin1String("--include=")) && rest.size() != 1) {
@@ -135,7 +150,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (rest.size() != 2 || rest[0] != QLatin1String("--dump-text")) {
       return usageError(
-          QStringLiteral("--dump-text takes exactly one FILE and no other option but --include"));
+          QStringLiteral("--dump-text takes exactly one FILE and no other option but "
+                         "--include and --skip-hidden"));
     }
     command.action = CommandLine::Action::DumpText;
     command.file = rest[1];
@@ -200,6 +216,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       options.allFiles = true;
     } else if (arg == QLatin1String("--null")) {
       options.nulSeparated = true;
+    } else if (arg == QLatin1String("--skip-hidden")) {
+      options.include.skipHidden = true;
     } else if (takes("--split")) {
       if (!hasValue) return missing();
       const std::optional<ColumnSplit> split = SplitOf(value);

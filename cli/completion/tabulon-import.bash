@@ -90,7 +90,7 @@ _tabulon_import() {
       # A list of kinds: the kind after the last comma is completed.
       local chosen=""
       [[ $cur == *,* ]] && chosen=${cur%,*},
-      _tabulon_import_words 'tables groups notes all' "$prefix$chosen" "${cur##*,}"
+      _tabulon_import_words 'tables groups notes charts smartart all' "$prefix$chosen" "${cur##*,}"
       return ;;
     --pattern)
       _tabulon_import_words 'ppt* pptx odp *.odp *.pptx *.ppt' "$prefix" "$cur"
@@ -112,7 +112,8 @@ _tabulon_import() {
   esac
   if [[ $cur == -* ]]; then
     _tabulon_import_words '--pattern --all-files --files-from --null --format -o --output
-      --force --open --per-sheet --split --include -j --jobs --dump-text -h --help --version' \
+      --force --open --per-sheet --split --include --skip-hidden -j --jobs --dump-text -h --help
+      --version' \
       "" "$cur"
     return
   fi

@@ -38,6 +38,9 @@ QString Summary(const ImportOptions& o) {
   if (o.include.tables) parts << QStringLiteral("tables");
   if (o.include.groups) parts << QStringLiteral("groups");
   if (o.include.notes) parts << QStringLiteral("notes");
+  if (o.include.charts) parts << QStringLiteral("charts");
+  if (o.include.smartart) parts << QStringLiteral("smartart");
+  if (o.include.skipHidden) parts << QStringLiteral("skip-hidden");
   return parts.join(QLatin1Char(' '));
 }
 
@@ -76,7 +79,11 @@ TEST(Arguments, OptionsAsGiven) {
       // --include adds kinds; repeated, it adds more.
       {{"--include", "tables", "a"}, "[a] format=xlsx tables"},
       {{"--include=notes,groups", "--format", "jsonl", "a"}, "[a] format=jsonl groups notes"},
-      {{"--include", "all", "a"}, "[a] format=xlsx tables groups notes"},
+      {{"--include", "all", "a"}, "[a] format=xlsx tables groups notes charts smartart"},
+      {{"--include=smartart,charts", "--skip-hidden", "a"},
+       "[a] format=xlsx charts smartart skip-hidden"},
+      {{"--skip-hidden", "--include", "all", "a"},
+       "[a] format=xlsx tables groups notes charts smartart skip-hidden"},
       {{"--include=tables", "--include", "notes", "a"}, "[a] format=xlsx tables notes"},
       // A later value replaces an earlier one.
       {{"-o", "a.csv", "-o", "b.jsonl", "a"}, "[a] format=jsonl output=b.jsonl"},
@@ -106,12 +113,13 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"-j"}, "option '-j' requires an argument"},
       {{"--pattern=", "a"}, "--pattern needs a pattern"},
       {{"--dump-text", "a.pptx", "--per-sheet"},
-       "--dump-text takes exactly one FILE and no other option but --include"},
-      {{"--dump-text"}, "--dump-text takes exactly one FILE and no other option but --include"},
+       "--dump-text takes exactly one FILE and no other option but --include and --skip-hidden"},
+      {{"--dump-text"},
+       "--dump-text takes exactly one FILE and no other option but --include and --skip-hidden"},
       {{"a", "--dump-text", "b"},
-       "--dump-text takes exactly one FILE and no other option but --include"},
+       "--dump-text takes exactly one FILE and no other option but --include and --skip-hidden"},
       {{"--include", "tables", "--dump-text"},
-       "--dump-text takes exactly one FILE and no other option but --include"},
+       "--dump-text takes exactly one FILE and no other option but --include and --skip-hidden"},
       {{"--include", "pictures", "a"},
        "unknown kind 'pictures' for --include (tables, groups, notes, charts, smartart or all)"},
       {{"--include=tables,", "a"},
@@ -165,14 +173,17 @@ TEST(Arguments, HelpVersionAndDumpTextStandAlone) {
         << c.arguments.join(' ').toStdString();
   }
   EXPECT_EQ(ParseCommandLine({"--dump-text", "--help"}).file, "--help");
-  // --include goes with --dump-text, before or after it.
+  // --include and --skip-hidden go with --dump-text, before or after it.
   for (const QStringList& arguments :
        {QStringList{"--include", "tables,notes", "--dump-text", "a.pptx"},
-        QStringList{"--dump-text", "a.pptx", "--include=tables,notes"}}) {
+        QStringList{"--dump-text", "a.pptx", "--include=tables,notes"},
+        QStringList{"--skip-hidden", "--dump-text", "a.pptx", "--include=tables,notes"}}) {
     const CommandLine command = ParseCommandLine(arguments);
     EXPECT_EQ(command.action, Action::DumpText) << arguments.join(' ').toStdString();
     EXPECT_EQ(command.file, "a.pptx");
-    EXPECT_EQ(command.options.include, (Include{false, true, true}));
+    Include include{false, true, true};
+    include.skipHidden = arguments.contains("--skip-hidden");
+    EXPECT_EQ(command.options.include, include);
   }
   EXPECT_TRUE(UsageText().startsWith("Usage: tabulon-import [OPTION]... PATH...\n"));
   EXPECT_EQ(VersionText(), "tabulon-import " TABULON_VERSION "\n");
