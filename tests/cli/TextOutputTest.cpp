@@ -161,6 +161,64 @@ TEST_F(TextOutputTest, JsonlGivesEveryShapeWithATextFrameWhereItStands) {
   EXPECT_TRUE(result.err.startsWith("tabulon-import: " + broken + ": "));
 }
 
+// A table frame of three grid columns; each row is the inner XML of its a:tr.
+std::string TableFrame(const std::vector<std::string>& rows) {
+  std::string xml =
+      R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="T"/><p:cNvGraphicFramePr/>)"
+      R"(<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData)"
+      R"( uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblGrid>)"
+      R"(<a:gridCol w="100"/><a:gridCol w="100"/><a:gridCol w="100"/></a:tblGrid>)";
+  for (const std::string& row : rows) xml += "<a:tr h=\"1\">" + row + "</a:tr>";
+  return xml + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+std::string TableCell(const std::vector<std::string>& paragraphs,
+                      const std::string& attributes = "") {
+  std::string tc = "<a:tc " + attributes + "><a:txBody><a:bodyPr/>";
+  for (const std::string& p : paragraphs)
+    tc += p.empty() ? "<a:p/>" : "<a:p>" + test::Run(p) + "</a:p>";
+  return tc + "</a:txBody></a:tc>";
+}
+
+TEST_F(TextOutputTest, TablesAreGridsWhateverTheSplit) {
+  // A 3x3 table: a cell holding the split character, a merge across and one
+  // down, a cell of two paragraphs and a soft break; text frames around it.
+  const std::string table = TableFrame({
+      TableCell({"Region"}) + TableCell({"Sales, net"}) + TableCell({"Notes"}),
+      TableCell({"North"}, R"(gridSpan="2")") + TableCell({"covered"}, R"(hMerge="1")") +
+          TableCell({"first", "second"}, R"(rowSpan="2")"),
+      TableCell({"South east"}) + TableCell({""}) + TableCell({"covered"}, R"(vMerge="1")"),
+  });
+  const QString deck =
+      Deck("table.pptx", {test::TextBox({"a, b"}) + table + test::TextBox({"c d, e"})});
+  const QString split = "--split=comma";
+  EXPECT_EQ(Import({"--format", "csv", split, "--include", "tables", deck}).out,
+            "a, b,\r\n"
+            "Region,\"Sales, net\",Notes\r\n"
+            "North,,\"first\nsecond\"\r\n"
+            "South east,,\r\n"
+            "c d, e,\r\n");
+  // Without tables, the table gives nothing and the bytes are those of before.
+  EXPECT_EQ(Import({"--format", "csv", split, deck}).out, "a, b\r\nc d, e\r\n");
+  // The workbook has the same grid, in both layouts.
+  for (const bool perSheet : {false, true}) {
+    SCOPED_TRACE(perSheet ? "per sheet" : "single sheet");
+    const QString xlsx = Out("grid.xlsx");
+    const QString csv = Out("grid.csv");
+    const QStringList common = {"--force", "--split=space", "--include", "tables", "-o"};
+    ASSERT_EQ(Import(common + QStringList{xlsx, deck} +
+                     (perSheet ? QStringList{"--per-sheet"} : QStringList{}))
+                  .status,
+              0);
+    ASSERT_EQ(Import(common + QStringList{csv, deck}).status, 0);
+    EXPECT_EQ(TrimmedRows(ParseCsv(ReadAll(csv))), test::ReadXlsx(xlsx).sheets[0].grid());
+  }
+  // jsonl keeps one record per cell that holds text of its own.
+  const QByteArray jsonl = Import({"--format", "jsonl", "--include", "tables", deck}).out;
+  EXPECT_EQ(jsonl.count("\"kind\": \"table\""), 7);
+  EXPECT_TRUE(jsonl.contains("\"row\": 2, \"column\": 3, \"text\": \"first\\nsecond\"}"));
+}
+
 using test::CorpusDir;
 
 // Every deck of the corpus: the text of its jsonl records, each paragraph
