@@ -8,7 +8,7 @@ namespace tabulon {
 inline constexpr char kSettingsApplication[] = "Quillfen";
 inline constexpr char kSettingsSection[] = "Tabulon";
 
-// The four keys, each with the default its readers pass.
+// The keys, each with the default its readers pass.
 struct SettingKey {
   const char* name;
   const char* defaultValue;
@@ -19,6 +19,9 @@ inline constexpr SettingKey kLastFolder{"LastFolder", ""};
 // The custom column separator; stored under the name of its box.
 inline constexpr SettingKey kSeparatorText{"Text1", ""};
 inline constexpr SettingKey kSnapshot{"Snapshot", ""};
+// What the window's import takes beyond the text frames of top-level shapes,
+// in the words of tabulon-import's --include ("tables,charts"); set by hand.
+inline constexpr SettingKey kInclude{"Include", ""};
 }  // namespace setting
 
 // The per-user file that holds an application's settings:

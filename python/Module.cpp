@@ -67,8 +67,10 @@ QString PathOf(py::handle path) {
 
 // The kinds of `include`: a str as the driver's --include takes it ("tables,notes",
 // "all"), or an iterable of such kinds.
-Include IncludeOf(py::handle include) {
+// `skipHidden` leaves out the slides hidden in the show, as --skip-hidden does.
+Include IncludeOf(py::handle include, bool skipHidden = false) {
   Include result;
+  result.skipHidden = skipHidden;
   QStringList kinds;
   if (py::isinstance<py::str>(include)) {
     kinds = QString::fromStdString(include.cast<std::string>()).split(u',');
@@ -179,8 +181,9 @@ Deck ReadReleased(py::handle path, Read&& read) {
   RaiseReadError(path, failure);
 }
 
-py::list Read(py::object source, py::object include, py::object name) {
-  const Include kinds = IncludeOf(include);
+py::list Read(py::object source, py::object include, py::object name, bool skipHidden) {
+  Include kinds = IncludeOf(include);
+  kinds.skipHidden = skipHidden;
   if (PyObject_CheckBuffer(source.ptr()) != 0) {
     // Data in memory. A bytes object cannot change while it is read; any
     // other buffer is copied first.
@@ -214,8 +217,8 @@ py::list Read(py::object source, py::object include, py::object name) {
 // ahead on threads.
 class RecordIterator {
  public:
-  RecordIterator(py::object paths, py::object jobs, py::object include)
-      : include_(IncludeOf(include)) {
+  RecordIterator(py::object paths, py::object jobs, py::object include, bool skipHidden)
+      : include_(IncludeOf(include, skipHidden)) {
     // One path is not a list of paths (a str would give its characters).
     if (py::isinstance<py::str>(paths) || py::isinstance<py::bytes>(paths) ||
         py::hasattr(paths, "__fspath__")) {
@@ -284,11 +287,15 @@ PYBIND11_MODULE(tabulon, module) {
       "The text of presentations (.pptx, .ppt, .odp and their relatives) as records.\n\n"
       "Each record is a dict, the same as a line of `tabulon-import --format jsonl`:\n"
       "'file', 'file_bytes' (only for a name that is not UTF-8: its bytes, base64),\n"
-      "'slide', 'shape', 'kind' ('group', 'table' or 'notes'; none for a top-level\n"
-      "shape), 'path' (inside a group), 'row' and 'column' (a table cell), 'text'\n"
+      "'slide', 'hidden' (True, only on a slide hidden in the show), 'shape',\n"
+      "'placeholder' ('title', 'subtitle', 'body' or 'other'; only for a top-level\n"
+      "placeholder), 'kind' ('group', 'table', 'notes', 'chart' or 'smartart';\n"
+      "none for a top-level shape), 'path' (inside a group), 'level' (a SmartArt\n"
+      "node), 'row' and 'column' (a table cell or chart data cell), 'text'\n"
       "(paragraphs separated by '\\n', soft line breaks as '\\v').\n\n"
-      "`include` takes what --include takes: 'tables', 'groups', 'notes' or 'all',\n"
-      "comma-separated in one str or as an iterable of str.";
+      "`include` takes what --include takes: 'tables', 'groups', 'notes', 'charts',\n"
+      "'smartart' or 'all', comma-separated in one str or as an iterable of str;\n"
+      "`skip_hidden` leaves out the slides hidden in the show, as --skip-hidden does.";
 
   module.attr("__version__") = TABULON_VERSION;
 
@@ -302,8 +309,8 @@ PYBIND11_MODULE(tabulon, module) {
   module.add_object("ReadError", py::handle(g_readError));
 
   module.def("read", &Read, py::arg("source"), py::arg("include") = py::tuple(),
-             py::arg("name") = py::none(),
-             "read(source, include=(), name=None) -> list[dict]\n\n"
+             py::arg("name") = py::none(), py::kw_only(), py::arg("skip_hidden") = false,
+             "read(source, include=(), name=None, *, skip_hidden=False) -> list[dict]\n\n"
              "The records of one presentation. `source` is a path (str or os.PathLike)\n"
              "or the file's bytes (bytes, bytearray, memoryview); for bytes,\n"
              "`name` is the file's name in the records and in failures (default\n"
@@ -318,12 +325,13 @@ PYBIND11_MODULE(tabulon, module) {
 
   module.def(
       "read_many",
-      [](py::object paths, py::object jobs, py::object include) {
+      [](py::object paths, py::object jobs, py::object include, bool skipHidden) {
         return std::make_unique<RecordIterator>(std::move(paths), std::move(jobs),
-                                                std::move(include));
+                                                std::move(include), skipHidden);
       },
       py::arg("paths"), py::arg("jobs") = py::none(), py::arg("include") = py::tuple(),
-      "read_many(paths, jobs=None, include=()) -> Iterator[dict]\n\n"
+      py::kw_only(), py::arg("skip_hidden") = false,
+      "read_many(paths, jobs=None, include=(), *, skip_hidden=False) -> Iterator[dict]\n\n"
       "The records of every file of `paths` (str, bytes or os.PathLike each), file\n"
       "after file in the order given, as read() gives them. Files are read ahead on\n"
       "`jobs` threads (None: one per processor; 1: none ahead), as tabulon-import\n"

@@ -10,9 +10,12 @@ _Path = Union[str, bytes, os.PathLike]
 _Include = Union[str, Iterable[str]]
 
 # A record: "file": str, "file_bytes": str (only for a name that is not UTF-8:
-# its bytes, base64), "slide": int, "shape": int, "kind": str ("group",
-# "table" or "notes"; absent for a top-level shape), "path": list[int] (inside
-# a group), "row": int and "column": int (a table cell), "text": str.
+# its bytes, base64), "slide": int, "hidden": bool (True, only on a slide
+# hidden in the show), "shape": int, "placeholder": str ("title", "subtitle",
+# "body" or "other"; only for a top-level placeholder), "kind": str ("group",
+# "table", "notes", "chart" or "smartart"; absent for a top-level shape),
+# "path": list[int] (inside a group), "level": int (a SmartArt node), "row":
+# int and "column": int (a table cell or chart data cell), "text": str.
 Record = dict[str, Any]
 
 __version__: str
@@ -34,10 +37,16 @@ def read(
     source: Union[str, os.PathLike, bytes, bytearray, memoryview],
     include: _Include = (),
     name: Optional[_Path] = None,
+    *,
+    skip_hidden: bool = False,
 ) -> list[Record]:
     """The records of one presentation, from a path or from its bytes."""
 
 def read_many(
-    paths: Iterable[_Path], jobs: Optional[int] = None, include: _Include = ()
+    paths: Iterable[_Path],
+    jobs: Optional[int] = None,
+    include: _Include = (),
+    *,
+    skip_hidden: bool = False,
 ) -> RecordIterator:
     """The records of many presentations in the order given, read ahead on threads."""

@@ -1,7 +1,8 @@
 #include "window/WindowHosts.h"
 
 #include "base/FileName.h"
-
+#include "base/Settings.h"
+#include "engine/deck/DeckTexts.h"
 #include "window/MainWindow.h"
 
 namespace tabulon {
@@ -65,6 +66,17 @@ bool WindowImportHost::singleSheet() {
 
 ColumnSplit WindowImportHost::columnSplit() {
   return window_.columnSplit();
+}
+
+Include WindowImportHost::include() {
+  // The setting holds --include's words; a word that names no kind (a typing
+  // slip in the file) is passed over rather than stopping the import.
+  Include include;
+  const QString value = GetSetting(setting::kInclude);
+  for (const QString& kind : value.split(u',', Qt::SkipEmptyParts)) {
+    AddIncludeKind(kind.trimmed(), include);
+  }
+  return include;
 }
 
 void WindowImportHost::fileStarted(int position, int count, const QString& path) {

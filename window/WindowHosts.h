@@ -40,6 +40,7 @@ class WindowImportHost final : public ImportHost {
   QString entryText(int position) override;
   bool singleSheet() override;
   ColumnSplit columnSplit() override;
+  Include include() override;
   void fileStarted(int position, int count, const QString& path) override;
   void runFinished() override;
   void setBusy(bool busy) override;
