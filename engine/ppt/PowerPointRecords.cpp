@@ -1,7 +1,8 @@
 // The records of the "PowerPoint Document" stream: the edit chain, the persist
 // directory, the document's slide list and each slide's drawing, down to the
-// top-level shapes and their text; when asked, the members of groups, the
-// cells of tables and the body text of each slide's notes page.
+// top-level shapes and their text, each slide's place in the slide show and
+// each placeholder's role; when asked, the members of groups, the cells of
+// tables and the body text of each slide's notes page.
 
 #include <QtEndian>
 #include <algorithm>
@@ -23,6 +24,7 @@ constexpr uint16_t kSlide = 0x03EE;
 constexpr uint16_t kSlideAtom = 0x03EF;
 constexpr uint16_t kNotes = 0x03F0;
 constexpr uint16_t kSlidePersistAtom = 0x03F3;
+constexpr uint16_t kSlideShowSlideInfoAtom = 0x03F9;
 constexpr uint16_t kDrawing = 0x040C;
 constexpr uint16_t kPlaceholderAtom = 0x0BC3;
 constexpr uint16_t kOutlineTextRefAtom = 0x0F9E;
@@ -60,6 +62,8 @@ constexpr uint16_t kTypeHostControl = 201;
 constexpr uint16_t kOptionTableProperties = 0x039F;
 // The placeholder kind of a notes page's body text.
 constexpr uint8_t kPlacementNotesBody = 0x0C;
+// The bit of a slide's slide-show flags that hides it in the show.
+constexpr uint16_t kSlideShowHidden = 0x0004;
 
 // Limits on what the members of groups, the cells of tables and the notes
 // add to a reading: groups nest no deeper than this, and a deck holds no more
@@ -168,6 +172,72 @@ class Document {
   QByteArrayView d_;
 };
 
+// The first child of `parent` of the given type that lies whole inside it,
+// looked for without failing: for what a plain reading takes beyond the
+// records it needs.
+bool PeekChild(const Document& doc, const Record& parent, uint16_t type, Record* found) {
+  for (uint32_t at = parent.body(); parent.end() - at >= 8;) {
+    Record r;
+    if (!doc.peek(at, parent.end(), &r)) return false;
+    if (r.type == type) {
+      *found = r;
+      return true;
+    }
+    at = r.end();
+  }
+  return false;
+}
+
+// The placeholder kind that a shape's client data gives, or -1 when it names
+// none (or is damaged: the kind is only a label).
+int PlacementOf(const Document& doc, const Record& clientData) {
+  Record atom;
+  if (!PeekChild(doc, clientData, kPlaceholderAtom, &atom) || atom.length < 8) return -1;
+  // position (4 bytes), then the kind (1 byte) and the size (1 byte)
+  return static_cast<unsigned char>(*doc.at(atom.body() + 4));
+}
+
+// The role on the slide of a placeholder of the given kind. Titles of every
+// sort are titles; body text, notes text and object placeholders are bodies;
+// dates, slide numbers, footers, headers, slide images and placeholders for
+// pictures, charts, tables, clip art, organisation charts and media are
+// others.
+Shape::Placeholder RoleOf(int placement) {
+  switch (placement) {
+    case -1:
+    case 0x00:  // no placeholder
+      return Shape::Placeholder::None;
+    case 0x01:  // master title
+    case 0x03:  // master centred title
+    case 0x0D:  // title
+    case 0x0F:  // centred title
+    case 0x11:  // vertical title
+      return Shape::Placeholder::Title;
+    case 0x04:  // master subtitle
+    case 0x10:  // subtitle
+      return Shape::Placeholder::Subtitle;
+    case 0x02:  // master body
+    case 0x06:  // master notes body
+    case 0x0C:  // notes body
+    case 0x0E:  // body
+    case 0x12:  // vertical body
+    case 0x13:  // object
+    case 0x19:  // vertical object
+      return Shape::Placeholder::Body;
+    default:
+      return Shape::Placeholder::Other;
+  }
+}
+
+// Whether a slide is hidden in the slide show: the hidden bit of its
+// slide-show atom (slide time 4 bytes, sound 4, effect direction 1, effect
+// type 1, then the flags). Without the atom the slide is shown.
+bool IsHidden(const Document& doc, const Record& slide) {
+  Record info;
+  return PeekChild(doc, slide, kSlideShowSlideInfoAtom, &info) && info.length >= 12 &&
+         (U16(doc.at(info.body() + 10)) & kSlideShowHidden) != 0;
+}
+
 QString DecodeChars(const Document& doc, const Record& r) {
   const auto count = static_cast<qsizetype>(r.length / 2);
   QString text(count, Qt::Uninitialized);
@@ -268,7 +338,8 @@ struct ShapeParts {
   bool childAnchor = false;
   int32_t left = 0;
   int32_t top = 0;
-  int placement = -1;  // the placeholder kind, if the shape is a placeholder
+  bool haveClientData = false;
+  Record clientData;  // where the placeholder kind is, if the shape is a placeholder
 };
 
 bool HasTextFrame(const ShapeParts& parts) {
@@ -303,14 +374,21 @@ class ShapeReader {
   }
 
   // Adds one shape of the drawing to `shapes`: `r` is a shape or group
-  // container, at nesting `depth` (1 for the drawing's own shapes). The shape
-  // is made in its place: a plain reading moves no shapes about.
+  // container, at nesting `depth` (1 for the drawing's own shapes, which
+  // alone are given their role as placeholders). The shape is made in its
+  // place: a plain reading moves no shapes about.
   void read(const Record& r, int depth, std::vector<Shape>& shapes) {
     Shape& shape = shapes.emplace_back();
     if (r.type == kSpgrContainer) {
-      shape.kind = isTable(r) ? Shape::Kind::Table : Shape::Kind::Group;
+      Record own;
+      const bool haveOwn = doc_.peek(r.body(), r.end(), &own) && own.type == kSpContainer;
+      shape.kind = haveOwn && isTable(own) ? Shape::Kind::Table : Shape::Kind::Group;
+      Record clientData;
+      if (depth == 1 && haveOwn && PeekChild(doc_, own, kClientData, &clientData)) {
+        shape.placeholder = RoleOf(PlacementOf(doc_, clientData));
+      }
       if (shape.kind == Shape::Kind::Table && include_.tables) {
-        readCells(r, shape.cells);
+        readCells(r, shape);
       } else if (shape.kind == Shape::Kind::Group && include_.groups) {
         if (depth >= kMaxGroupDepth) {
           Damaged(QStringLiteral("the groups on slide %1 are nested more than %2 deep")
@@ -325,6 +403,9 @@ class ShapeReader {
       return;
     }
     const ShapeParts parts = partsOf<Look::Plain>(r);
+    if (depth == 1 && parts.haveClientData) {
+      shape.placeholder = RoleOf(PlacementOf(doc_, parts.clientData));
+    }
     shape.hasTextFrame = HasTextFrame(parts);
     if (shape.hasTextFrame && parts.haveTextbox) shape.text = textOf(parts);
   }
@@ -344,9 +425,9 @@ class ShapeReader {
     });
   }
 
-  // What partsOf looks for beyond the shape's kind and text box: a table
-  // cell's place, or a notes page's placeholder kind.
-  enum class Look { Plain, Anchor, Placeholder };
+  // What partsOf looks for beyond the shape's kind, text box and client data:
+  // a table cell's place.
+  enum class Look { Plain, Anchor };
 
   template <Look look>
   ShapeParts partsOf(const Record& sp) const {
@@ -358,6 +439,9 @@ class ShapeReader {
       } else if (r.type == kClientTextbox && !parts.haveTextbox) {
         parts.haveTextbox = true;
         parts.textbox = r;
+      } else if (r.type == kClientData && !parts.haveClientData) {
+        parts.haveClientData = true;
+        parts.clientData = r;
       } else if constexpr (look == Look::Plain) {
         // a plain reading needs nothing more
       } else if (r.type == kChildAnchor && r.length >= 16 && !parts.childAnchor) {
@@ -371,11 +455,6 @@ class ShapeReader {
         const char* b = doc_.at(r.body());
         parts.top = r.length >= 16 ? I32(b) : I16(b);
         parts.left = r.length >= 16 ? I32(b + 4) : I16(b + 2);
-      } else if (r.type == kClientData && look == Look::Placeholder) {
-        Record atom;
-        if (doc_.firstChild(r, kPlaceholderAtom, &atom) && atom.length >= 8) {
-          parts.placement = static_cast<unsigned char>(*doc_.at(atom.body() + 4));
-        }
       }
       return true;
     });
@@ -428,11 +507,9 @@ class ShapeReader {
 
  private:
   // Whether a group is a table: the table bit in the shape options of the
-  // group's own description (its first child). Looked at without failing,
-  // since a plain reading takes no more of a group than its place.
-  bool isTable(const Record& group) const {
-    Record own;
-    if (!doc_.peek(group.body(), group.end(), &own) || own.type != kSpContainer) return false;
+  // group's own description (`own`, its first child). Looked at without
+  // failing, since a plain reading takes no more of a group than its place.
+  bool isTable(const Record& own) const {
     for (uint32_t at = own.body(); own.end() - at >= 8;) {
       Record r;
       if (!doc_.peek(at, own.end(), &r)) return false;
@@ -454,8 +531,10 @@ class ShapeReader {
   // The cells of a table: its member shapes with a text frame, except the
   // lines that draw its borders. Their positions make the grid: each distinct
   // top a row, each distinct left a column; a merged cell is one shape,
-  // placed where its top-left corner is.
-  void readCells(const Record& table, std::vector<TableCell>& out) {
+  // placed where its top-left corner is. The grid's size is the number of
+  // rows and columns so found.
+  void readCells(const Record& table, Shape& shape) {
+    std::vector<TableCell>& out = shape.cells;
     struct Cell {
       int32_t top;
       int32_t left;
@@ -483,6 +562,8 @@ class ShapeReader {
     };
     distinct(tops);
     distinct(lefts);
+    shape.rows = static_cast<int>(tops.size());
+    shape.columns = static_cast<int>(lefts.size());
     auto place = [](const std::vector<int32_t>& v, int32_t x) {
       return static_cast<int>(std::lower_bound(v.begin(), v.end(), x) - v.begin()) + 1;
     };
@@ -672,6 +753,7 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   for (size_t s = 0; s < slides.size(); ++s) {
     const int slideNumber = firstSlideNumber + static_cast<int>(s);
     const Record slide = persistRecord(slides[s].persistRef, kSlide, "slide record");
+    deck.slides[s].hidden = IsHidden(doc, slide);
     // Slides listed more than once would make the work grow with the square
     // of the file's size: the slide records read may not add up to more than
     // the stream holds.
@@ -710,8 +792,11 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
     reader.forEachMember(group, [&](const Record& child) {
       ++position;
       if (child.type != kSpContainer) return;
-      const ShapeParts parts = reader.partsOf<ShapeReader::Look::Placeholder>(child);
-      if (parts.placement != kPlacementNotesBody || !HasTextFrame(parts)) return;
+      const ShapeParts parts = reader.partsOf<ShapeReader::Look::Plain>(child);
+      if (!parts.haveClientData || PlacementOf(doc, parts.clientData) != kPlacementNotesBody ||
+          !HasTextFrame(parts)) {
+        return;
+      }
       reader.count();
       deck.slides[s].notes.push_back(
           {position, parts.haveTextbox ? reader.textOf(parts) : QString()});
