@@ -1,15 +1,27 @@
 // OpenDocument presentations (.odp, and flat .fodp): the pages of content.xml
 // (or of the flat document) are the slides, the drawing shapes of a page its
 // shapes, and the paragraphs of a text box or shape its text, with white space
-// collapsed as OpenDocument prescribes. When asked, groups give their members,
-// tables their cells and each page's notes page its body text.
+// collapsed as OpenDocument prescribes. A page whose drawing-page style hides
+// it is a hidden slide; a frame's presentation class gives its placeholder
+// role. When asked, groups give their members, tables their cells, charts
+// their title and data table, and each page's notes page its body text.
+//
+// A chart is an embedded chart document: in a package, a sub-document folder
+// ("Object 1/content.xml") that draw:object names; in a flat document, an
+// office:document inside draw:object. Its title is chart:title, its data the
+// chart's own table (header row: series names; first column: category labels).
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/package/Packages.h"
@@ -28,6 +40,15 @@ bool OneOf(std::string_view s, std::initializer_list<std::string_view> list) {
 
 // Groups nested deeper than this make the file too large to read.
 constexpr std::size_t kMaxGroupDepth = 64;
+// The grid of a table or of a chart's data spans at most this many cells
+// (rows times columns): a sheet gets a cell for each.
+constexpr std::int64_t kMaxGridCells = 1'000'000;
+// A chart stores at most this many cells of data; a larger one gives nothing.
+constexpr std::size_t kMaxChartCells = 100'000;
+// A reference to an embedded object longer than this is not followed.
+constexpr std::size_t kMaxObjectPath = 1024;
+
+constexpr std::string_view kChartMimeType = "application/vnd.oasis.opendocument.chart";
 
 // A table's repeat count (rows or columns), at least 1. Counts past the
 // deck's limit of shapes are cut there: the cells they stand for fail on that
@@ -52,16 +73,69 @@ int GridIndex(std::int64_t index) {
   return static_cast<int>(index);
 }
 
-// Finds out whether content.xml is encrypted (the package has a password).
+// The folder of an embedded object as a path inside the package, from a
+// reference that may start with "./", end with "/" and (when `encoded`) hold
+// percent-encoded bytes: "./Object%201/" gives "Object 1". Empty when the
+// reference is absolute, names a scheme, climbs out with "..", or is empty.
+std::string ObjectFolder(std::string_view reference, bool encoded) {
+  if (reference.size() > kMaxObjectPath) return {};
+  std::string decoded;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    char c = reference[i];
+    if (encoded && c == '%') {
+      unsigned value = 0;
+      if (i + 2 >= reference.size()) return {};
+      const auto [ptr, ec] =
+          std::from_chars(reference.data() + i + 1, reference.data() + i + 3, value, 16);
+      if (ec != std::errc() || ptr != reference.data() + i + 3) return {};
+      c = static_cast<char>(value);
+      i += 2;
+    }
+    if (c == '\0' || c == '\\' || c == ':') return {};
+    decoded.push_back(c);
+  }
+  if (decoded.empty() || decoded.front() == '/') return {};
+  std::string folder;
+  std::size_t start = 0;
+  while (start <= decoded.size()) {
+    std::size_t end = decoded.find('/', start);
+    if (end == std::string::npos) end = decoded.size();
+    const std::string_view segment(decoded.data() + start, end - start);
+    if (segment == "..") return {};
+    if (!segment.empty() && segment != ".") {
+      if (!folder.empty()) folder.push_back('/');
+      folder.append(segment);
+    }
+    start = end + 1;
+  }
+  return folder;
+}
+
+// What the manifest says about embedded objects: for each sub-document
+// folder, whether it is a chart.
+using ObjectTypes = std::map<std::string, bool, std::less<>>;
+
+// Finds out whether content.xml is encrypted (the package has a password),
+// and which sub-documents are charts.
 class ManifestHandler : public xml::Handler {
  public:
   bool contentEncrypted = false;
+  ObjectTypes objects;
 
   void startElement(const Name& name, const Attributes& a) override {
     ++depth_;
     if (depth_ == 2 && name.is(Ns::Manifest, "file-entry")) {
       const char* path = a.get(Ns::Manifest, "full-path");
       inContent_ = path != nullptr && std::string_view(path) == "content.xml";
+      // A folder entry ("Object 1/") is a sub-document of the given type.
+      const std::string_view full = path != nullptr ? path : "";
+      if (full.size() > 1 && full.back() == '/') {
+        std::string folder = ObjectFolder(full, false);
+        const char* type = a.get(Ns::Manifest, "media-type");
+        if (!folder.empty()) {
+          objects[std::move(folder)] = type != nullptr && std::string_view(type) == kChartMimeType;
+        }
+      }
     } else if (depth_ == 3 && inContent_ && name.is(Ns::Manifest, "encryption-data")) {
       contentEncrypted = true;
     }
@@ -77,14 +151,52 @@ class ManifestHandler : public xml::Handler {
   bool inContent_ = false;
 };
 
+// The role a presentation class gives a top-level shape.
+Shape::Placeholder PlaceholderRole(const char* kind) {
+  if (kind == nullptr) return Shape::Placeholder::None;
+  const std::string_view k(kind);
+  if (k == "title") return Shape::Placeholder::Title;
+  if (k == "subtitle") return Shape::Placeholder::Subtitle;
+  if (k == "outline") return Shape::Placeholder::Body;
+  return Shape::Placeholder::Other;
+}
+
+// Whether a grid of `rows` by `columns` stays within kMaxGridCells.
+bool GridFits(std::int64_t rows, std::int64_t columns) {
+  return rows <= 0 || columns <= 0 || rows <= kMaxGridCells / columns;
+}
+
+// Drawing-page styles that hide their pages are kept up to this count.
+constexpr std::size_t kMaxHiddenStyles = 100000;
+
+// An embedded object held in a folder of the package, read once content.xml
+// is: the shape it belongs to and the folder.
+struct EmbeddedObject {
+  Shape* shape = nullptr;
+  std::string folder;
+};
+
 class ContentHandler : public xml::Handler {
  public:
-  ContentHandler(TextSink& sink, Deck& deck, const Include& include)
-      : sink_(sink), deck_(deck), include_(include) {
+  // Reads a presentation's content. `objectTypes` is what a package's
+  // manifest says of its sub-documents; nullptr for a flat document, which
+  // holds its objects inline.
+  ContentHandler(TextSink& sink, Deck& deck, const Include& include,
+                 const ObjectTypes* objectTypes = nullptr)
+      : sink_(sink), deck_(deck), include_(include), objectTypes_(objectTypes) {
     stack_.push_back(Mode::Root);
   }
 
+  // Reads the content of an embedded object into `chart`, when it is a chart.
+  ContentHandler(TextSink& sink, Deck& deck, const Include& include, Shape& chart)
+      : sink_(sink), deck_(deck), include_(include), chart_(&chart) {
+    stack_.push_back(Mode::ObjectRoot);
+  }
+
   bool sawContent = false;
+  // With charts included, the objects in folders of the package that may be
+  // charts, each with its shape, to be read after the content.
+  std::vector<EmbeddedObject> objects;
 
   void startElement(const Name& name, const Attributes& a) override {
     if (skip_ > 0) {
@@ -100,6 +212,28 @@ class ContentHandler : public xml::Handler {
         break;
       case Mode::Document:
         if (name.is(Ns::Office, "body")) return push(Mode::Body);
+        if (name.is(Ns::Office, "automatic-styles") || name.is(Ns::Office, "styles")) {
+          return push(Mode::Styles);
+        }
+        break;
+      case Mode::Styles:
+        if (name.is(Ns::Style, "style")) {
+          const char* family = a.get(Ns::Style, "family");
+          const char* style = a.get(Ns::Style, "name");
+          if (family != nullptr && std::string_view(family) == "drawing-page" && style != nullptr) {
+            pageStyle_ = style;
+            return push(Mode::PageStyle);
+          }
+        }
+        break;
+      case Mode::PageStyle:
+        if (name.is(Ns::Style, "drawing-page-properties")) {
+          const char* visibility = a.get(Ns::Presentation, "visibility");
+          if (visibility != nullptr && std::string_view(visibility) == "hidden" &&
+              hiddenStyles_.size() < kMaxHiddenStyles) {
+            hiddenStyles_.insert(pageStyle_);
+          }
+        }
         break;
       case Mode::Body:
         if (name.is(Ns::Office, "presentation")) return push(Mode::Presentation);
@@ -110,11 +244,13 @@ class ContentHandler : public xml::Handler {
             ThrowReadError(ReadProblem::TooLarge,
                            QStringLiteral("it has more than %1 slides").arg(kMaxSlides));
           }
-          deck_.slides.emplace_back();
+          Slide& slide = deck_.slides.emplace_back();
+          if (const char* style = a.get(Ns::Draw, "style-name")) {
+            slide.hidden = hiddenStyles_.find(std::string_view(style)) != hiddenStyles_.end();
+          }
           levels_.resize(1);
-          levels_[0].shapes = &deck_.slides.back().shapes;
-          levels_[0].zIndex.clear();
-          levels_[0].anyZIndex = false;
+          levels_[0] = Level{};
+          levels_[0].shapes = &slide.shapes;
           return push(Mode::Page);
         }
         break;
@@ -141,24 +277,75 @@ class ContentHandler : public xml::Handler {
             frameDecided_ = true;
             currentShape().kind = Shape::Kind::Table;
             if (include_.tables && !inNotes_) {
-              row_ = 0;
+              startGrid(currentShape(), false);
               return push(Mode::Table);
             }
-          } else if (name.ns == Ns::Draw &&
-                     OneOf(name.local, {"image", "object", "object-ole", "plugin", "applet",
-                                        "floating-frame"})) {
+          } else if (name.is(Ns::Draw, "object")) {
+            frameDecided_ = true;
+            if (startObject(a)) return;
+          } else if (name.ns == Ns::Draw && OneOf(name.local, {"image", "object-ole", "plugin",
+                                                               "applet", "floating-frame"})) {
             frameDecided_ = true;
           }
         }
         break;
+      case Mode::Object:
+        // An embedded document held inline (a flat document's way).
+        if (name.is(Ns::Office, "document")) {
+          const char* type = a.get(Ns::Office, "mimetype");
+          if (type != nullptr && std::string_view(type) == kChartMimeType) {
+            currentShape().kind = Shape::Kind::Chart;
+          }
+          if (include_.charts) {
+            chart_ = &currentShape();
+            return push(Mode::ObjectDocument);
+          }
+        }
+        break;
+      case Mode::ObjectRoot:
+        if (name.is(Ns::Office, "document-content") || name.is(Ns::Office, "document")) {
+          return push(Mode::ObjectDocument);
+        }
+        break;
+      case Mode::ObjectDocument:
+        if (name.is(Ns::Office, "body")) return push(Mode::ObjectBody);
+        break;
+      case Mode::ObjectBody:
+        if (name.is(Ns::Office, "chart")) {
+          chart_->kind = Shape::Kind::Chart;
+          return push(Mode::ChartBody);
+        }
+        break;
+      case Mode::ChartBody:
+        if (name.is(Ns::Chart, "chart")) {
+          startChart();
+          return push(Mode::Chart);
+        }
+        break;
+      case Mode::Chart:
+        if (name.is(Ns::Chart, "title")) {
+          paragraphs_ = 0;
+          return push(Mode::ChartTitle);
+        }
+        if (name.is(Ns::Table, "table") && !chartTable_) {
+          chartTable_ = true;
+          startGrid(*chart_, true);
+          return push(Mode::Table);
+        }
+        break;
       case Mode::Table:
+      case Mode::TableGroup:
         if (name.ns == Ns::Table) {
           if (name.local == "table-row") {
             startRow(a);
             return push(Mode::Row);
           }
-          if (OneOf(name.local, {"table-rows", "table-header-rows", "table-row-group"})) {
-            return push(Mode::Table);
+          if (name.local == "table-column") {
+            declaredColumns_ += RepeatCount(a, "number-columns-repeated");
+          } else if (OneOf(name.local,
+                           {"table-rows", "table-header-rows", "table-row-group", "table-columns",
+                            "table-header-columns", "table-column-group"})) {
+            return push(Mode::TableGroup);
           }
         }
         break;
@@ -175,6 +362,7 @@ class ContentHandler : public xml::Handler {
       case Mode::TextShape:
       case Mode::Container:
       case Mode::Cell:
+      case Mode::ChartTitle:
         if (name.ns == Ns::Text) {
           if (name.local == "p" || name.local == "h") {
             if (paragraphs_++ > 0) sink_.append('\r');
@@ -208,20 +396,38 @@ class ContentHandler : public xml::Handler {
         currentShape().text = sink_.take();
         break;
       case Mode::Cell:
-        finishCell();
+        if (chartGrid_) {
+          finishChartCell();
+        } else {
+          finishCell();
+        }
         break;
       case Mode::Row:
         finishRow();
         break;
+      case Mode::Table:
+        finishGrid();
+        break;
+      case Mode::ChartTitle: {
+        QString title = sink_.take();
+        if (paragraphs_ > 0) {
+          sink_.countShapes(1);
+          chart_->chartTitle = std::move(title);
+        }
+        break;
+      }
+      case Mode::Chart:
+        finishChart();
+        break;
       case Mode::Group:
-        SortByZIndex(levels_.back());
+        finishLevel(levels_.back());
         levels_.pop_back();
         break;
       case Mode::Notes:
         finishNotes();
         break;
       case Mode::Page:
-        SortByZIndex(levels_[0]);
+        finishLevel(levels_[0]);
         break;
       default:
         break;
@@ -250,27 +456,40 @@ class ContentHandler : public xml::Handler {
   enum class Mode : unsigned char {
     Root,
     Document,
+    Styles,     // office:automatic-styles or office:styles
+    PageStyle,  // a drawing-page style
     Body,
     Presentation,
     Page,
-    Group,      // draw:g whose members are read
-    Notes,      // presentation:notes: the notes page of a page
-    Frame,      // draw:frame, until its first known child decides
-    TextShape,  // a drawing shape whose own paragraphs are its text
-    Container,  // a text box, list, list item: holds paragraphs
-    Table,      // table:table, or a group of its rows
+    Group,       // draw:g whose members are read
+    Notes,       // presentation:notes: the notes page of a page
+    Frame,       // draw:frame, until its first known child decides
+    Object,      // draw:object whose embedded document may be inline
+    TextShape,   // a drawing shape whose own paragraphs are its text
+    Container,   // a text box, list, list item: holds paragraphs
+    Table,       // table:table of a slide or of a chart's data
+    TableGroup,  // a group of a table's rows or columns
     Row,
     Cell,  // holds paragraphs, as a text box does
     Paragraph,
-    Inline,  // span, link, field and the like inside a paragraph
+    Inline,          // span, link, field and the like inside a paragraph
+    ObjectRoot,      // an embedded object's own content.xml, before its root
+    ObjectDocument,  // an embedded document
+    ObjectBody,      // its office:body
+    ChartBody,       // office:chart
+    Chart,           // chart:chart
+    ChartTitle,      // chart:title: holds paragraphs
   };
 
   // A list of shapes being read: a slide's, a group's members, or a notes
-  // page's; with the z-index of each shape, in the list's order.
+  // page's; with the z-index of each shape, in the list's order, and the
+  // embedded objects in package folders that its shapes hold (their position
+  // in the list and their folder).
   struct Level {
     std::vector<Shape>* shapes = nullptr;
     std::vector<std::int64_t> zIndex;
     bool anyZIndex = false;
+    std::vector<std::pair<std::size_t, std::string>> objects;
   };
 
   void push(Mode mode) { stack_.push_back(mode); }
@@ -341,6 +560,7 @@ class ContentHandler : public xml::Handler {
     Shape* shape = nullptr;
     if (levels_.size() == 1) {
       shape = &sink_.addShape(deck_.slides.back(), textFrame);
+      shape->placeholder = PlaceholderRole(a.get(Ns::Presentation, "class"));
     } else {
       sink_.countShapes(1);
       shape = &level.shapes->emplace_back();
@@ -372,13 +592,28 @@ class ContentHandler : public xml::Handler {
     return order;
   }
 
-  static void SortByZIndex(Level& level) {
-    if (!level.anyZIndex) return;
-    std::vector<Shape>& shapes = *level.shapes;
-    std::vector<Shape> sorted;
-    sorted.reserve(shapes.size());
-    for (std::size_t i : ZOrder(level)) sorted.push_back(std::move(shapes[i]));
-    shapes = std::move(sorted);
+  // Puts a finished list of shapes in z-order. Its shapes stay where they are
+  // from now on (moving the list keeps them in place), so that the embedded
+  // objects they hold can be read into them once the content is read.
+  void finishLevel(Level& level) {
+    std::vector<std::size_t> position;  // each shape's place in z-order
+    if (level.anyZIndex) {
+      const std::vector<std::size_t> order = ZOrder(level);
+      std::vector<Shape>& shapes = *level.shapes;
+      std::vector<Shape> sorted;
+      sorted.reserve(shapes.size());
+      for (std::size_t i : order) sorted.push_back(std::move(shapes[i]));
+      shapes = std::move(sorted);
+      if (!level.objects.empty()) {
+        position.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
+      }
+    }
+    for (auto& [index, folder] : level.objects) {
+      const std::size_t at = position.empty() ? index : position[index];
+      objects.push_back({&(*level.shapes)[at], std::move(folder)});
+    }
+    level.objects.clear();
   }
 
   void startNotes() {
@@ -405,11 +640,94 @@ class ContentHandler : public xml::Handler {
     inNotes_ = false;
   }
 
+  // draw:object, the frame's first known child. An object in a folder of the
+  // package is a chart when the manifest says so; with charts included, it
+  // is read after the content unless the manifest gives it another type.
+  // Returns true when the object's own children are to be read (an inline
+  // embedded document).
+  bool startObject(const Attributes& a) {
+    if (inNotes_) return false;
+    const char* href = a.get(Ns::Xlink, "href");
+    if (objectTypes_ != nullptr && href != nullptr && *href != '\0') {
+      std::string folder = ObjectFolder(href, true);
+      if (folder.empty()) return false;
+      const auto known = objectTypes_->find(folder);
+      const bool chart = known != objectTypes_->end() && known->second;
+      if (chart) currentShape().kind = Shape::Kind::Chart;
+      if (include_.charts && (chart || known == objectTypes_->end())) {
+        Level& level = levels_.back();
+        level.objects.emplace_back(level.shapes->size() - 1, std::move(folder));
+      }
+      return false;
+    }
+    push(Mode::Object);
+    return true;
+  }
+
+  // chart:chart: what an earlier chart:chart gave is replaced.
+  void startChart() {
+    Shape& chart = *chart_;
+    chart.cells.clear();
+    chart.chartTitle.reset();
+    chart.rows = 0;
+    chart.columns = 0;
+    chartTable_ = false;
+    chartTooLarge_ = false;
+  }
+
+  // A chart too large to take gives nothing.
+  void finishChart() {
+    if (!chartTooLarge_) return;
+    Shape& chart = *chart_;
+    chart.cells.clear();
+    chart.chartTitle.reset();
+    chart.rows = 0;
+    chart.columns = 0;
+  }
+
+  // A table starts: a slide's, or a chart's data.
+  void startGrid(Shape& shape, bool chart) {
+    grid_ = &shape;
+    chartGrid_ = chart;
+    row_ = 0;
+    column_ = 0;
+    declaredColumns_ = 0;
+    widestRow_ = 0;
+  }
+
+  // The table's grid: its rows (repeats counted) and its declared columns or
+  // its widest row. A grid larger than a sheet may take is cut to the rows
+  // and columns that hold cells; a slide's table larger even then makes the
+  // file too large, a chart's gives nothing.
+  void finishGrid() {
+    Shape& shape = *grid_;
+    std::int64_t rows = row_;
+    std::int64_t columns = std::max(declaredColumns_, widestRow_);
+    if (!GridFits(rows, columns)) {
+      rows = 0;
+      columns = 0;
+      for (const TableCell& cell : shape.cells) {
+        rows = std::max<std::int64_t>(rows, cell.row);
+        columns = std::max<std::int64_t>(columns, cell.column);
+      }
+    }
+    if (!GridFits(rows, columns)) {
+      if (chartGrid_) {
+        chartTooLarge_ = true;
+        return;
+      }
+      ThrowReadError(ReadProblem::TooLarge,
+                     QStringLiteral("a table spans more than %1 cells").arg(kMaxGridCells));
+    }
+    shape.rows = static_cast<int>(rows);
+    shape.columns = static_cast<int>(columns);
+  }
+
   void startRow(const Attributes& a) {
     ++row_;
     column_ = 0;
     rowRepeat_ = RepeatCount(a, "number-rows-repeated");
-    rowFirstCell_ = currentShape().cells.size();
+    rowFirstCell_ = grid_->cells.size();
   }
 
   void startCell(const Attributes& a) {
@@ -417,6 +735,10 @@ class ContentHandler : public xml::Handler {
     cellRepeat_ = RepeatCount(a, "number-columns-repeated");
     column_ += cellRepeat_ - 1;
     paragraphs_ = 0;
+    if (chartGrid_) {
+      const char* value = a.get(Ns::Office, "value");
+      cellValue_ = value != nullptr ? value : "";
+    }
   }
 
   // A cell gives its text once for each column it is repeated in.
@@ -424,24 +746,55 @@ class ContentHandler : public xml::Handler {
     const QString text = sink_.take();
     const auto copies = static_cast<std::size_t>(cellRepeat_);
     sink_.countShapes(copies, (copies - 1) * static_cast<std::size_t>(text.size()));
-    std::vector<TableCell>& cells = currentShape().cells;
+    std::vector<TableCell>& cells = grid_->cells;
     const int row = GridIndex(row_);
     for (std::int64_t i = 0; i < cellRepeat_; ++i) {
       cells.push_back({row, GridIndex(cellColumn_ + i), text});
     }
   }
 
+  // A cell of a chart's data gives its value as the file states it, or else
+  // its text; an empty cell (a missing point) and the corner give nothing.
+  void finishChartCell() {
+    QString text = sink_.take();
+    if (!cellValue_.empty()) text = QString::fromStdString(cellValue_);
+    if (text.isEmpty() || chartTooLarge_) return;
+    std::int64_t first = cellColumn_;
+    std::int64_t copies = cellRepeat_;
+    if (row_ == 1 && first == 1) {
+      ++first;
+      --copies;
+    }
+    if (copies <= 0) return;
+    std::vector<TableCell>& cells = grid_->cells;
+    if (row_ > kMaxGridCells || first + copies - 1 > kMaxGridCells ||
+        cells.size() + static_cast<std::size_t>(copies) > kMaxChartCells) {
+      chartTooLarge_ = true;
+      return;
+    }
+    sink_.countShapes(static_cast<std::size_t>(copies),
+                      static_cast<std::size_t>(copies) * static_cast<std::size_t>(text.size()));
+    for (std::int64_t i = 0; i < copies; ++i) {
+      cells.push_back({static_cast<int>(row_), static_cast<int>(first + i), text});
+    }
+  }
+
   // A repeated row gives its cells again in each row it is repeated in.
   void finishRow() {
+    widestRow_ = std::max(widestRow_, column_);
     if (rowRepeat_ <= 1) return;
-    std::vector<TableCell>& cells = currentShape().cells;
+    std::vector<TableCell>& cells = grid_->cells;
     const std::size_t count = cells.size() - rowFirstCell_;
-    if (count > 0) {
+    const auto copies = static_cast<std::size_t>(rowRepeat_ - 1);
+    if (count > 0 && chartGrid_ &&
+        (chartTooLarge_ || row_ + rowRepeat_ - 1 > kMaxGridCells ||
+         cells.size() + count * copies > kMaxChartCells)) {
+      chartTooLarge_ = true;
+    } else if (count > 0) {
       std::size_t textSize = 0;
       for (std::size_t k = rowFirstCell_; k < cells.size(); ++k) {
         textSize += static_cast<std::size_t>(cells[k].text.size());
       }
-      const auto copies = static_cast<std::size_t>(rowRepeat_ - 1);
       sink_.countShapes(count * copies, textSize * copies);
       for (std::int64_t r = 1; r < rowRepeat_; ++r) {
         const int row = GridIndex(row_ + r);
@@ -500,6 +853,7 @@ class ContentHandler : public xml::Handler {
   TextSink& sink_;
   Deck& deck_;
   const Include include_;
+  const ObjectTypes* objectTypes_ = nullptr;
   std::vector<Mode> stack_;
   int skip_ = 0;
   int paragraphs_ = 0;
@@ -507,18 +861,33 @@ class ContentHandler : public xml::Handler {
   bool pendingSpace_ = false;  // a collapsed space owed before the next text
   bool emitted_ = false;       // the paragraph has text already
   std::vector<Level> levels_;  // the slide's shapes, then any group or notes page inside
+  // The drawing-page styles that hide their pages, and the one being read.
+  std::set<std::string, std::less<>> hiddenStyles_;
+  std::string pageStyle_;
   // The notes page being read, and which of its shapes are body placeholders.
   bool inNotes_ = false;
   std::vector<Shape> notesShapes_;
   std::vector<std::size_t> notesBodies_;
-  // The table being read: the grid position of the current row and of the
-  // last column taken, and how often the row and the cell repeat.
+  // The chart being read: its shape, whether its data table was read, and
+  // whether it proved too large to take.
+  Shape* chart_ = nullptr;
+  bool chartTable_ = false;
+  bool chartTooLarge_ = false;
+  // The table being read (a slide's or a chart's data): its shape; the grid
+  // position of the current row and of the last column taken; how often the
+  // row and the cell repeat; the columns it declares and its widest row so
+  // far; and a chart cell's stated value.
+  Shape* grid_ = nullptr;
+  bool chartGrid_ = false;
   std::int64_t row_ = 0;
   std::int64_t column_ = 0;
   std::int64_t rowRepeat_ = 1;
   std::size_t rowFirstCell_ = 0;
   std::int64_t cellColumn_ = 0;
   std::int64_t cellRepeat_ = 1;
+  std::int64_t declaredColumns_ = 0;
+  std::int64_t widestRow_ = 0;
+  std::string cellValue_;
 };
 
 // Passes a flat document on to the content's reader once its root says it is
@@ -556,22 +925,47 @@ class FlatHandler : public xml::Handler {
   xml::Handler& content_;
 };
 
+// Reads the chart an embedded object of the package holds into its shape. An
+// object that is missing, damaged or too large gives nothing; the deck reads
+// on.
+void ReadEmbeddedChart(zip::Archive& archive, xml::Parser& parser, TextSink& sink, Deck& deck,
+                       const Include& include, const EmbeddedObject& object) {
+  const std::string part = object.folder + "/content.xml";
+  if (!archive.contains(part)) return;
+  Shape& shape = *object.shape;
+  try {
+    ContentHandler chart(sink, deck, include, shape);
+    ParsePart(archive, parser, part, chart);
+  } catch (const ReadError&) {
+    sink.take();  // what the object's last text had begun
+    shape.cells.clear();
+    shape.chartTitle.reset();
+    shape.rows = 0;
+    shape.columns = 0;
+  }
+}
+
 }  // namespace
 
 Deck ReadOdpPackage(zip::Archive& archive, const Include& include) {
   xml::Parser parser;
+  ObjectTypes objectTypes;
   if (archive.contains("META-INF/manifest.xml")) {
     ManifestHandler manifest;
     ParsePart(archive, parser, "META-INF/manifest.xml", manifest);
     if (manifest.contentEncrypted) ThrowReadError(ReadProblem::PasswordProtected);
+    objectTypes = std::move(manifest.objects);
   }
   Deck deck;
   TextSink sink;
-  ContentHandler content(sink, deck, include);
+  ContentHandler content(sink, deck, include, &objectTypes);
   ParsePart(archive, parser, "content.xml", content);
   if (!content.sawContent) {
     ThrowReadError(ReadProblem::Damaged,
                    QStringLiteral("the part content.xml holds no document content"));
+  }
+  for (const EmbeddedObject& object : content.objects) {
+    ReadEmbeddedChart(archive, parser, sink, deck, include, object);
   }
   return deck;
 }
