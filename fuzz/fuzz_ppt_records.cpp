@@ -1,6 +1,6 @@
 // The records of a PowerPoint Document stream without the container: the
 // first four bytes are where the current edit is, the rest is the stream. Read
-// plainly, then with groups, tables and notes included.
+// plainly, then with every kind included.
 #include <QByteArray>
 #include <QDate>
 #include <QtEndian>
@@ -25,11 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const tabulon::ReadError&) {
     return 0;
   }
-  // With groups, tables and notes included, the reading may find more damage,
-  // but where it succeeds its slides' own shapes are the plain reading's.
+  // With every kind included, the reading may find more damage, but where it
+  // succeeds its slides' own shapes are the plain reading's.
   try {
     const tabulon::Deck all = tabulon::ppt::ReadPowerPointStreams(
-        user, document, QDate(2024, 1, 2), tabulon::Include{true, true, true});
+        user, document, QDate(2024, 1, 2),
+        tabulon::Include{
+            .groups = true, .tables = true, .notes = true, .charts = true, .smartart = true});
     if (all.slides.size() != plain.slides.size()) __builtin_trap();
     for (size_t s = 0; s < all.slides.size(); ++s) {
       const auto& a = all.slides[s].shapes;
