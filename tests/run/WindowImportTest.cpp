@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "base/Settings.h"
 #include "engine/spreadsheet/SavedWorkbook.h"
 #include "engine/spreadsheet/SpreadsheetApp.h"
 #include "startup/Startup.h"
@@ -94,6 +95,30 @@ class WindowImportTest : public QObject, private test::WindowDriver {
     QCOMPARE(workbook.sheetNames(), (QStringList{"cpptx", "bpptx", "apptx", "Sheet1"}));
     QCOMPARE(workbook.sheet("bpptx").grid(), (Grid{{"beta"}}));
     QCOMPARE(Dialogs::takeShown().size(), 0);
+  }
+
+  void includeSettingTakesTablesAsGrids() {
+    MainWindow& window = Open();
+    const std::string table =
+        R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="T"/><p:cNvGraphicFramePr/>)"
+        R"(<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData)"
+        R"( uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblGrid>)"
+        R"(<a:gridCol w="1"/><a:gridCol w="1"/></a:tblGrid><a:tr h="1">)"
+        R"(<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>a b</a:t></a:r></a:p></a:txBody></a:tc>)"
+        R"(<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>c</a:t></a:r></a:p></a:txBody></a:tc>)"
+        R"(</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>)";
+    const QString deck =
+        test::WriteDeck(*dir_, "t.pptx", test::Pptx({test::TextBox({"x y"}) + table}));
+    window.AddPath(deck);
+    Click("Option2");  // split at every space
+    // Without the setting the table gives nothing.
+    Click("PushButton2");
+    QCOMPARE(Result().sheets[0].grid(), (Grid{{"x", "y"}}));
+    // A word the window does not know is passed over; the table is a grid,
+    // its cells not split.
+    SaveSetting(setting::kInclude, QStringLiteral("bogus, tables"));
+    Click("PushButton2");
+    QCOMPARE(Result().sheets[0].grid(), (Grid{{"x", "y"}, {"a b", "c"}}));
   }
 
   void customSeparatorIsReadWhenTheRunMarks() {
