@@ -1,8 +1,9 @@
 // PresentationML packages (.pptx .pptm .ppsx .ppsm .potx .potm): the package
 // relationships lead to the main part, its slide list gives the slides in
 // presentation order, and each slide's shape tree gives the shapes back to
-// front; on request also the members of groups, the cells of tables and the
-// notes of each slide.
+// front; on request also the members of groups, the cells of tables, the
+// title and data of charts, the nodes of SmartArt diagrams and the notes of
+// each slide.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/package/OoxmlGraphics.h"
 #include "engine/package/Packages.h"
 
 namespace tabulon::package {
@@ -227,9 +229,21 @@ class PresentationHandler : public xml::Handler {
   bool inList_ = false;
 };
 
+// The role of a top-level placeholder of the type `type` (nullptr when the
+// placeholder states none).
+Shape::Placeholder PlaceholderRole(const char* type) {
+  if (type == nullptr) return Shape::Placeholder::Body;
+  const std::string_view t(type);
+  if (t == "title" || t == "ctrTitle") return Shape::Placeholder::Title;
+  if (t == "subTitle") return Shape::Placeholder::Subtitle;
+  if (t == "body" || t == "obj") return Shape::Placeholder::Body;
+  return Shape::Placeholder::Other;
+}
+
 // The shape tree of one slide, as the object model shows it; with `include`,
-// also the members of groups and the cells of tables. The same handler reads
-// a notes page, and then notes which of its shapes hold the notes text.
+// also the members of groups and the cells of tables, and which parts hold
+// the charts and diagrams to read. The same handler reads a notes page, and
+// then notes which of its shapes hold the notes text.
 class SlideHandler : public xml::Handler {
  public:
   enum class Page : unsigned char { Slide, Notes };
@@ -248,6 +262,10 @@ class SlideHandler : public xml::Handler {
   bool sawPage = false;  // the part's root is a slide (a notes page)
   // On a notes page: the positions (from 1) of its body placeholders.
   std::vector<int> bodyPlaceholders;
+  // For every included chart and diagram of the slide, in the order the
+  // shapes are (depth first through groups): the relationship id of its
+  // chart part or data part, "" when the frame names none.
+  std::vector<std::string> graphicParts;
 
   void startElement(const Name& name, const Attributes& a) override {
     if (skip_ > 0) {
@@ -259,6 +277,9 @@ class SlideHandler : public xml::Handler {
       case Mode::Root:
         if (name.is(Ns::Pml, page_ == Page::Slide ? "sld" : "notes")) {
           sawPage = true;
+          if (const char* show = a.get(Ns::None, "show")) {
+            slide_.hidden = std::string_view(show) == "0" || std::string_view(show) == "false";
+          }
           return push(Mode::Slide);
         }
         break;
@@ -290,9 +311,13 @@ class SlideHandler : public xml::Handler {
           }
           if (name.local == "graphicFrame") {
             frame_ = &addShape(group, false);
-            return push(Mode::GraphicFrame);
+            return push(Mode::GraphicFrame, group);
           }
-          if (name.local == "pic" || name.local == "cxnSp" || name.local == "contentPart") {
+          if (name.local == "pic") {
+            addShape(group, false);
+            // Only a top-level picture's placeholder role is of interest.
+            if (group == nullptr) return push(Mode::Picture);
+          } else if (name.local == "cxnSp" || name.local == "contentPart") {
             addShape(group, false);
           }
         } else if (name.is(Ns::Mc, "AlternateContent")) {
@@ -309,20 +334,28 @@ class SlideHandler : public xml::Handler {
         break;
       case Mode::Shape:
         if (name.is(Ns::Pml, "txBody")) return push(Mode::TextBody);
-        // Only the notes page asks what a shape is a placeholder for.
-        if (page_ == Page::Notes && parent.group == nullptr && name.is(Ns::Pml, "nvSpPr")) {
+        if (parent.group == nullptr && name.is(Ns::Pml, "nvSpPr")) {
           return push(Mode::ShapeNonVisual);
         }
+        break;
+      case Mode::Picture:
+        if (name.is(Ns::Pml, "nvPicPr")) return push(Mode::ShapeNonVisual);
         break;
       case Mode::ShapeNonVisual:
         if (name.is(Ns::Pml, "nvPr")) return push(Mode::ShapeProperties);
         break;
       case Mode::ShapeProperties:
         if (name.is(Ns::Pml, "ph")) {
-          // A placeholder without a type is an object placeholder, not a body.
           const char* type = a.get(Ns::None, "type");
+          Shape& shape = slide_.shapes.back();
+          if (shape.placeholder == Shape::Placeholder::None) {
+            shape.placeholder = PlaceholderRole(type);
+          }
+          // On a notes page, a placeholder without a type is an object
+          // placeholder, not the notes body.
           const int position = static_cast<int>(slide_.shapes.size());
-          if (type != nullptr && std::string_view(type) == "body" &&
+          if (page_ == Page::Notes && shape.hasTextFrame && type != nullptr &&
+              std::string_view(type) == "body" &&
               (bodyPlaceholders.empty() || bodyPlaceholders.back() != position)) {
             bodyPlaceholders.push_back(position);
           }
@@ -330,23 +363,42 @@ class SlideHandler : public xml::Handler {
         break;
       case Mode::GraphicFrame:
         if (name.is(Ns::Dml, "graphic")) return push(Mode::Graphic);
+        if (parent.group == nullptr && name.is(Ns::Pml, "nvGraphicFramePr")) {
+          return push(Mode::ShapeNonVisual);
+        }
         break;
       case Mode::Graphic:
         if (name.is(Ns::Dml, "graphicData")) {
           const char* uri = a.get(Ns::None, "uri");
-          if (uri == nullptr || std::find(std::begin(kTableUris), std::end(kTableUris),
-                                          std::string_view(uri)) == std::end(kTableUris)) {
-            break;
+          if (uri == nullptr) break;
+          const std::string_view kind(uri);
+          if (IsOneOf(kind, kTableUris)) {
+            frame_->kind = Shape::Kind::Table;
+            if (include_.tables) return push(Mode::GraphicData);
+          } else if (IsOneOf(kind, kChartUris)) {
+            frame_->kind = Shape::Kind::Chart;
+            if (include_.charts) return push(Mode::GraphicData);
+          } else if (IsOneOf(kind, kDiagramUris)) {
+            frame_->kind = Shape::Kind::SmartArt;
+            if (include_.smartart) return push(Mode::GraphicData);
           }
-          frame_->kind = Shape::Kind::Table;
-          if (include_.tables) return push(Mode::GraphicData);
         }
         break;
       case Mode::GraphicData:
-        if (name.is(Ns::Dml, "tbl")) {
-          row_ = 0;
-          coveredToRow_.clear();
-          return push(Mode::Table);
+        if (frame_->kind == Shape::Kind::Table) {
+          if (name.is(Ns::Dml, "tbl")) {
+            row_ = 0;
+            columns_ = 0;
+            gridColumns_ = 0;
+            coveredToRow_.clear();
+            return push(Mode::Table);
+          }
+        } else if (name.ns == Ns::Other) {
+          // c:chart r:id names the chart part, dgm:relIds r:dm the data part.
+          const bool chart = frame_->kind == Shape::Kind::Chart;
+          if (name.local == (chart ? "chart" : "relIds")) {
+            if (const char* id = a.get(Ns::OfficeRel, chart ? "id" : "dm")) graphicPart_ = id;
+          }
         }
         break;
       case Mode::Table:
@@ -356,6 +408,10 @@ class SlideHandler : public xml::Handler {
           spanEnd_ = 0;
           return push(Mode::TableRow);
         }
+        if (name.is(Ns::Dml, "tblGrid")) return push(Mode::TableGrid);
+        break;
+      case Mode::TableGrid:
+        if (name.is(Ns::Dml, "gridCol")) ++gridColumns_;
         break;
       case Mode::TableRow:
         if (name.is(Ns::Dml, "tc")) {
@@ -407,6 +463,20 @@ class SlideHandler : public xml::Handler {
       case Mode::TableCell:
         frame_->cells.back().text = sink_.take();
         break;
+      case Mode::TableRow:
+        columns_ = std::max(columns_, column_);
+        break;
+      case Mode::Table:
+        frame_->rows = row_;
+        frame_->columns = std::max(gridColumns_, columns_);
+        break;
+      case Mode::GraphicFrame:
+        if ((frame_->kind == Shape::Kind::Chart && include_.charts) ||
+            (frame_->kind == Shape::Kind::SmartArt && include_.smartart)) {
+          graphicParts.push_back(std::move(graphicPart_));
+        }
+        graphicPart_.clear();
+        break;
       case Mode::Group:
         --groupDepth_;
         break;
@@ -429,12 +499,14 @@ class SlideHandler : public xml::Handler {
     Group,         // a group whose members are read
     Alternatives,  // mc:AlternateContent among the shapes
     Shape,
-    ShapeNonVisual,   // a shape's non-visual properties (notes page only)
+    Picture,          // a top-level picture
+    ShapeNonVisual,   // a top-level shape's non-visual properties
     ShapeProperties,  // their application properties, where the placeholder is
     GraphicFrame,
     Graphic,
-    GraphicData,  // a table's graphic data, when tables are read
+    GraphicData,  // a table's, chart's or diagram's graphic data, when included
     Table,
+    TableGrid,
     TableRow,
     TableCell,
     TextBody,
@@ -448,11 +520,24 @@ class SlideHandler : public xml::Handler {
     Shape* group;  // shape trees and shapes: the group they stand in, or none
   };
 
-  // Graphic data of this kind holds a table (transitional and strict).
+  // Graphic data of these kinds holds a table, a chart or a SmartArt
+  // diagram (transitional and strict).
   static constexpr std::string_view kTableUris[] = {
       "http://schemas.openxmlformats.org/drawingml/2006/table",
       "http://purl.oclc.org/ooxml/drawingml/table",
   };
+  static constexpr std::string_view kChartUris[] = {
+      "http://schemas.openxmlformats.org/drawingml/2006/chart",
+      "http://purl.oclc.org/ooxml/drawingml/chart",
+  };
+  static constexpr std::string_view kDiagramUris[] = {
+      "http://schemas.openxmlformats.org/drawingml/2006/diagram",
+      "http://purl.oclc.org/ooxml/drawingml/diagram",
+  };
+  template <std::size_t N>
+  static bool IsOneOf(std::string_view uri, const std::string_view (&uris)[N]) {
+    return std::find(std::begin(uris), std::end(uris), uri) != std::end(uris);
+  }
   // Groups in groups deeper than this make the file too large to read.
   static constexpr int kMaxGroupDepth = 64;
 
@@ -534,13 +619,17 @@ class SlideHandler : public xml::Handler {
   int skip_ = 0;  // depth inside an element whose content does not matter
   int paragraphs_ = 0;
   int groupDepth_ = 0;
-  // The graphic frame being read (it stays in place until it ends).
+  // The graphic frame being read (it stays in place until it ends), and the
+  // relationship id of the chart or data part it names.
   Shape* frame_ = nullptr;
+  std::string graphicPart_;
   // The table being read: the grid position of the current cell, the last
   // column and row that the last cell with text of this row spans, and per
   // column the last row that a cell above spans.
   int row_ = 0;
   int column_ = 0;
+  int columns_ = 0;      // the most cells a row of the table has had
+  int gridColumns_ = 0;  // the columns of the table's grid
   std::int64_t spanEnd_ = 0;
   std::int64_t spanLastRow_ = 0;
   std::vector<std::int64_t> coveredToRow_;
@@ -556,12 +645,11 @@ RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parse
 }
 
 // Adds the notes of the slide at `slidePart` to `slide`: the text of each body
-// placeholder of the notes page that the slide's relationships name. A slide
-// without a notes page has no notes.
+// placeholder of the notes page that the slide's relationships `rels` name. A
+// slide without a notes page has no notes.
 void ReadNotes(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
-               const std::string& slidePart, std::int64_t slideNumber, const QString& which,
-               Slide& slide) {
-  const RelationshipsHandler rels = ReadRelationships(archive, parser, slidePart, false);
+               const std::string& slidePart, const RelationshipsHandler& rels,
+               std::int64_t slideNumber, const QString& which, Slide& slide) {
   const auto notes = std::find_if(rels.all.begin(), rels.all.end(), [](const Relationship& r) {
     return !r.external && std::find(std::begin(kNotesSlideTypes), std::end(kNotesSlideTypes),
                                     r.type) != std::end(kNotesSlideTypes);
@@ -582,6 +670,51 @@ void ReadNotes(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
   for (const int position : handler.bodyPlaceholders) {
     slide.notes.push_back(
         {position, std::move(page.shapes[static_cast<std::size_t>(position - 1)].text)});
+  }
+}
+
+// The included charts and diagrams among `shapes`, depth first through the
+// members of groups: the order in which the slide's frames named their parts.
+void CollectGraphics(std::vector<Shape>& shapes, const Include& include,
+                     std::vector<Shape*>& graphics) {
+  for (Shape& shape : shapes) {
+    if ((shape.kind == Shape::Kind::Chart && include.charts) ||
+        (shape.kind == Shape::Kind::SmartArt && include.smartart)) {
+      graphics.push_back(&shape);
+    } else if (!shape.members.empty()) {
+      CollectGraphics(shape.members, include, graphics);
+    }
+  }
+}
+
+// Reads the chart part or diagram data part of each included chart and
+// diagram of the slide at `slidePart`, `parts` naming them by relationship id
+// in the order of CollectGraphics. A part that is missing, damaged or larger
+// than a chart or diagram may be leaves its shape without contents: the rest
+// of the deck is read all the same.
+void ReadGraphics(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
+                  const std::string& slidePart, const RelationshipsHandler& rels,
+                  const std::vector<std::string>& parts, std::int64_t slideNumber,
+                  const Include& include, Slide& slide) {
+  std::vector<Shape*> graphics;
+  graphics.reserve(parts.size());
+  CollectGraphics(slide.shapes, include, graphics);
+  const std::size_t count = std::min(graphics.size(), parts.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto r = rels.byId.find(parts[i]);
+    if (r == rels.byId.end() || r->second.external) continue;
+    const std::string part = ResolveTarget(slidePart, r->second.target);
+    if (part.empty() || !archive.contains(part)) continue;
+    Shape& shape = *graphics[i];
+    try {
+      if (shape.kind == Shape::Kind::Chart) {
+        ReadChartPart(archive, parser, sink, part, slideNumber, shape);
+      } else {
+        ReadDiagramDataPart(archive, parser, sink, part, slideNumber, shape);
+      }
+    } catch (const ReadError&) {
+      // Nothing of it is given; the deck's own text still is.
+    }
   }
 }
 
@@ -662,7 +795,26 @@ Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include) {
       ThrowReadError(ReadProblem::Damaged,
                      QStringLiteral("the part %1 of %2 is not a slide").arg(Q(part), which));
     }
-    if (include.notes) ReadNotes(archive, parser, sink, part, number, which, slide);
+    if (include.notes) {
+      // The notes need the slide's relationships: when they cannot be read,
+      // the deck cannot.
+      const RelationshipsHandler rels = ReadRelationships(archive, parser, part, false);
+      if (!handler.graphicParts.empty()) {
+        ReadGraphics(archive, parser, sink, part, rels, handler.graphicParts, number, include,
+                     slide);
+      }
+      ReadNotes(archive, parser, sink, part, rels, number, which, slide);
+    } else if (!handler.graphicParts.empty()) {
+      // Charts and diagrams alone do not: without the relationships they
+      // give nothing.
+      RelationshipsHandler rels;
+      try {
+        rels = ReadRelationships(archive, parser, part, false);
+      } catch (const ReadError&) {
+        continue;
+      }
+      ReadGraphics(archive, parser, sink, part, rels, handler.graphicParts, number, include, slide);
+    }
   }
   return deck;
 }
