@@ -219,6 +219,46 @@ TEST_F(TextOutputTest, TablesAreGridsWhateverTheSplit) {
   EXPECT_TRUE(jsonl.contains("\"row\": 2, \"column\": 3, \"text\": \"first\\nsecond\"}"));
 }
 
+TEST_F(TextOutputTest, HiddenSlidesAndPlaceholderRolesAreMarkedAndCanBeSkipped) {
+  using test::SpXml;
+  auto placeholder = [](const std::string& ph, const std::string& text) {
+    return SpXml({test::Run(text)}, ph);
+  };
+  test::PptxOptions options;
+  options.slideAttributes = {R"(show="0")", ""};
+  const QString deck = test::WriteDeck(
+      dir_, "roles.pptx",
+      test::Pptx({placeholder(R"(<p:ph type="ctrTitle"/>)", "Hidden title"),
+                  placeholder(R"(<p:ph type="subTitle" idx="1"/>)", "Sub") +
+                      placeholder(R"(<p:ph idx="2"/>)", "Body") + test::TextBox({"Box"}) +
+                      placeholder(R"(<p:ph type="dt" idx="3"/>)", "1/2/2024")},
+                 options));
+  const QByteArray file = "{\"file\": \"" + deck.toUtf8() + "\", ";
+  EXPECT_EQ(Import({"--format", "jsonl", deck}).out,
+            file +
+                "\"slide\": 1, \"hidden\": true, \"shape\": 1, \"placeholder\": \"title\", "
+                "\"text\": \"Hidden title\"}\n" +
+                file +
+                "\"slide\": 2, \"shape\": 1, \"placeholder\": \"subtitle\", "
+                "\"text\": \"Sub\"}\n" +
+                file +
+                "\"slide\": 2, \"shape\": 2, \"placeholder\": \"body\", "
+                "\"text\": \"Body\"}\n" +
+                file + "\"slide\": 2, \"shape\": 3, \"text\": \"Box\"}\n" + file +
+                "\"slide\": 2, \"shape\": 4, \"placeholder\": \"other\", "
+                "\"text\": \"1/2/2024\"}\n");
+  // Left out in every format; the slide numbers stay those of the deck.
+  const QByteArray skipped = Import({"--format", "jsonl", "--skip-hidden", deck}).out;
+  EXPECT_FALSE(skipped.contains("Hidden"));
+  EXPECT_TRUE(skipped.startsWith(file + "\"slide\": 2, \"shape\": 1,"));
+  EXPECT_EQ(Import({"--format", "csv", "--skip-hidden", deck}).out,
+            "Sub\r\nBody\r\nBox\r\n1/2/2024\r\n");
+  EXPECT_EQ(Import({"--skip-hidden", "--dump-text", deck}).out,
+            "Sub\r\nBody\r\nBox\r\n1/2/2024\r\n");
+  EXPECT_EQ(Import({"--format", "csv", deck}).out,
+            "Hidden title\r\nSub\r\nBody\r\nBox\r\n1/2/2024\r\n");
+}
+
 using test::CorpusDir;
 
 // Every deck of the corpus: the text of its jsonl records, each paragraph
