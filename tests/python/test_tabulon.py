@@ -86,6 +86,19 @@ def test_corpus_decks_give_the_drivers_records(corpus):
     assert read > 40 and failed > 0
 
 
+def test_skip_hidden_leaves_out_what_the_driver_leaves_out():
+    decks = [d for d in DECKS if readable(d)]
+    command = [DRIVER, '--format', 'jsonl', '--include', 'all', '--skip-hidden', '--']
+    out = subprocess.run(command + decks, capture_output=True, check=False).stdout.decode()
+    expected = [json.loads(line) for line in out.splitlines()]
+    records = list(tabulon.read_many(decks, include='all', skip_hidden=True))
+    assert records == expected
+    # The corpus has hidden slides, and they are what is left out.
+    everything = list(tabulon.read_many(decks, include='all'))
+    assert any(r.get('hidden') for r in everything)
+    assert records == [r for r in everything if not r.get('hidden')]
+
+
 @pytest.mark.parametrize('jobs', [1, 3, None])
 def test_read_many_gives_the_records_in_order(jobs):
     decks = [d for d in DECKS if d.endswith(('.pptx', '.ppt', '.odp')) and readable(d)][:20]
@@ -164,7 +177,7 @@ def test_wrong_arguments_raise_the_usual_errors():
     for one in [deck, os.fsencode(deck), pathlib.Path(deck)]:
         with pytest.raises(TypeError):
             tabulon.read_many(one)
-    assert tabulon.read(deck, include=['tables', 'groups', 'notes']) == \
+    assert tabulon.read(deck, include=['tables', 'groups', 'notes', 'charts,smartart']) == \
         tabulon.read(deck, include='all')
 
 
