@@ -1,7 +1,9 @@
 // What the .pptx-family reader gives beyond the text frames of top-level
-// shapes when it is asked to: the members of groups, the cells of tables and
-// the body text of notes pages, each where the walk over a deck's texts puts
-// it; and nothing of it when it is not asked.
+// shapes when it is asked to: the members of groups, the cells of tables, the
+// title and data of charts, the nodes of SmartArt diagrams and the body text
+// of notes pages, each where the walk over a deck's texts puts it; and
+// nothing of it when it is not asked. What it always gives besides: hidden
+// slides and the roles of placeholders.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ using test::TextBox;
 using test::ZipEntry;
 
 constexpr Include kAll{true, true, true};
+constexpr Include kEverything{true, true, true, true, true};
 
 std::string Group(const std::string& members) {
   return R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="9" name="G"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>)"
@@ -29,10 +32,11 @@ std::string Group(const std::string& members) {
          members + "</p:grpSp>";
 }
 
-std::string Frame(const std::string& uri, const std::string& data) {
+std::string Frame(const std::string& uri, const std::string& data, const std::string& nvPr = "") {
   return R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="T"/><p:cNvGraphicFramePr/>)"
-         R"(<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData uri=")" +
-         uri + R"(">)" + data + "</a:graphicData></a:graphic></p:graphicFrame>";
+         R"(<p:nvPr>)" +
+         nvPr + R"(</p:nvPr></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData uri=")" + uri +
+         R"(">)" + data + "</a:graphicData></a:graphic></p:graphicFrame>";
 }
 
 const std::string kTableUri = "http://schemas.openxmlformats.org/drawingml/2006/table";
@@ -103,13 +107,14 @@ const std::string kNotesPage =
 std::string Walk(const Deck& deck, const Include& include) {
   std::string out;
   ForEachText(deck, include, [&out](const DeckTextItem& item) {
-    static const char* const kinds[] = {"shape", "group", "table", "notes"};
+    static const char* const kinds[] = {"shape", "group", "table", "notes", "chart", "smartart"};
     out += std::to_string(item.slide) + ":" + std::to_string(item.shape);
     if (!item.path.empty()) {
       out += " path";
       for (int p : item.path) out += " " + std::to_string(p);
     }
     if (item.row != 0) out += " r" + std::to_string(item.row) + "c" + std::to_string(item.column);
+    if (item.level != 0) out += " l" + std::to_string(item.level);
     out += std::string(" ") + kinds[static_cast<int>(item.kind)] + " " + item.text->toStdString() +
            "\n";
   });
@@ -230,11 +235,13 @@ TEST(PptxInclude, StrictNamespacesToo) {
 }
 
 // Without anything included the deck is what it always was: the kinds of
-// groups and tables are known, but no member, cell or notes text is read.
+// groups, tables, charts and diagrams are known, but no member, cell, chart
+// data, node or notes text is read.
 TEST(PptxInclude, NothingIncludedReadsNoMoreThanTheShapes) {
   const auto entries =
       WithNotes(Pptx({TextBox({"a"}) + Group(TextBox({"m"})) + kMergedTable +
-                      Frame("http://schemas.openxmlformats.org/drawingml/2006/chart", "")}),
+                      Frame("http://schemas.openxmlformats.org/drawingml/2006/chart", "") +
+                      Frame("http://schemas.openxmlformats.org/drawingml/2006/diagram", "")}),
                 1, kNotesPage);
   QTemporaryDir dir;
   const QString path = test::WriteDeck(dir, "plain.pptx", entries);
@@ -242,14 +249,16 @@ TEST(PptxInclude, NothingIncludedReadsNoMoreThanTheShapes) {
   ASSERT_EQ(plain.slides.size(), 1u);
   const Slide& slide = plain.slides[0];
   EXPECT_TRUE(slide.notes.empty());
-  ASSERT_EQ(slide.shapes.size(), 4u);
+  ASSERT_EQ(slide.shapes.size(), 5u);
   const Shape::Kind kinds[] = {Shape::Kind::Other, Shape::Kind::Group, Shape::Kind::Table,
-                               Shape::Kind::Other};
-  for (std::size_t i = 0; i < 4; ++i) {
+                               Shape::Kind::Chart, Shape::Kind::SmartArt};
+  for (std::size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(slide.shapes[i].kind, kinds[i]);
     EXPECT_TRUE(slide.shapes[i].members.empty());
     EXPECT_TRUE(slide.shapes[i].cells.empty());
+    EXPECT_TRUE(slide.shapes[i].nodes.empty());
+    EXPECT_EQ(slide.shapes[i].rows, 0);
   }
   EXPECT_EQ(DeckText(plain, kAll), "a\r\n");
   EXPECT_EQ(GetPowerPointText(path), "a\r\n");
@@ -290,6 +299,421 @@ TEST(PptxInclude, BrokenOrHostileStructuresFailClearly) {
       EXPECT_TRUE(failure.description().contains(QLatin1String(c.problem))) << failure.what();
     }
   }
+}
+
+// ---- Table grids, charts, SmartArt, hidden slides, placeholder roles --------
+
+TEST(PptxInclude, TableGridSpansMergedRowsAndColumns) {
+  const std::string merged = Table({
+      Cell({"a"}, R"(gridSpan="2")") + Cell({"covered"}, R"(hMerge="1")") + Cell({"x, y"}),
+      Cell({"b"}, R"(rowSpan="2")") + Cell({"c"}) + Cell({"d1", "d2"}),
+      Cell({"covered"}, R"(vMerge="1")") + Cell({"e"}) + Cell({"f"}),
+  });
+  // A row with more cells than the grid has columns widens it.
+  const std::string wide = Table({Cell({"1"}) + Cell({"2"}) + Cell({"3"}) + Cell({"4"})});
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(dir, "tables.pptx", Pptx({merged + wide}));
+  const Include tables{false, true, false};
+  const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), tables);
+  ASSERT_EQ(deck.slides.at(0).shapes.size(), 2u);
+  const Shape& table = deck.slides[0].shapes[0];
+  EXPECT_EQ(table.rows, 3);
+  EXPECT_EQ(table.columns, 3);
+  EXPECT_EQ(deck.slides[0].shapes[1].rows, 1);
+  EXPECT_EQ(deck.slides[0].shapes[1].columns, 4);
+  EXPECT_EQ(Walk(deck, tables),
+            "1:1 r1c1 table a\n1:1 r1c3 table x, y\n1:1 r2c1 table b\n1:1 r2c2 table c\n"
+            "1:1 r2c3 table d1\rd2\n1:1 r3c2 table e\n1:1 r3c3 table f\n"
+            "1:2 r1c1 table 1\n1:2 r1c2 table 2\n1:2 r1c3 table 3\n1:2 r1c4 table 4\n");
+  // In the sheet each table row is a row of cells, and a split at commas
+  // leaves a cell's own comma alone.
+  const QString m(kColumnMark);
+  const SheetText sheet = DeckSheetText(deck, tables);
+  const QString expected = "a" + m + m + "x, y\r\nb" + m + "c" + m + "d1\vd2\r\n" + m + "e" + m +
+                           "f\r\n1" + m + "2" + m + "3" + m + "4\r\n";
+  EXPECT_EQ(sheet.text, expected);
+  EXPECT_EQ(MarkColumns(sheet, ColumnSplit{Split::Comma, {}}), expected);
+}
+
+const std::string kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kDiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+
+std::string ChartFrame(const std::string& id) {
+  return Frame(
+      kChartUri,
+      R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id=")" + id +
+          R"("/>)");
+}
+
+std::string DiagramFrame(const std::string& id) {
+  return Frame(
+      kDiagramUri,
+      R"(<dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram" r:dm=")" +
+          id + R"(" r:lo="rId90" r:qs="rId91" r:cs="rId92"/>)");
+}
+
+// A part a slide's relationship `id` leads to: ppt/charts/... or
+// ppt/diagrams/...; without data the relationship leads nowhere.
+struct LinkedPart {
+  std::string id;
+  std::string name;  // e.g. "charts/chart1.xml"
+  std::string data;
+};
+
+std::vector<ZipEntry> WithParts(std::vector<ZipEntry> entries, int slide,
+                                const std::vector<LinkedPart>& parts) {
+  std::string rels =
+      R"(<?xml version="1.0" encoding="UTF-8"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  for (const LinkedPart& part : parts) {
+    const bool chart = part.name.rfind("charts/", 0) == 0;
+    rels += R"(<Relationship Id=")" + part.id +
+            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" +
+            (chart ? "chart" : "diagramData") + R"(" Target="../)" + part.name + R"("/>)";
+    if (!part.data.empty()) entries.push_back({"ppt/" + part.name, part.data});
+  }
+  entries.push_back(
+      {"ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels", rels + "</Relationships>"});
+  return entries;
+}
+
+// A chart part whose c:chart holds `chart`.
+std::string ChartPart(const std::string& chart) {
+  return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart")"
+         R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+         R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+         R"( xmlns:c15="http://schemas.microsoft.com/office/drawing/2012/chart">)"
+         R"(<c:date1904 val="0"/><c:chart>)" +
+         chart +
+         R"(</c:chart><c:txPr><a:bodyPr/><a:p><a:r><a:t>no</a:t></a:r></a:p></c:txPr>)"
+         R"(</c:chartSpace>)";
+}
+
+std::string Pt(int idx, const std::string& v) {
+  return R"(<c:pt idx=")" + std::to_string(idx) + R"("><c:v>)" + v + "</c:v></c:pt>";
+}
+
+// Stored points of a cell reference: "str" or "num".
+std::string Reference(const std::string& kind, int count, const std::string& points) {
+  return "<c:" + kind + "Ref><c:f>Sheet1!$A$1</c:f><c:" + kind + "Cache>" +
+         (kind == "num" ? "<c:formatCode>General</c:formatCode>" : "") + R"(<c:ptCount val=")" +
+         std::to_string(count) + R"("/>)" + points + "</c:" + kind + "Cache></c:" + kind + "Ref>";
+}
+
+std::string NameRef(const std::string& name) {
+  return "<c:tx>" + Reference("str", 1, Pt(0, name)) + "</c:tx>";
+}
+
+// A series: its c:tx, categories and values (whole elements, any may be "").
+std::string Series(const std::string& tx, const std::string& categories,
+                   const std::string& values) {
+  return R"(<c:ser><c:idx val="0"/><c:order val="0"/>)" + tx +
+         R"(<c:spPr><a:ln><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></a:ln></c:spPr>)" +
+         categories + values + "</c:ser>";
+}
+
+std::string Rich(const std::string& paragraphs) {
+  return "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>" + paragraphs +
+         R"(</c:rich></c:tx><c:overlay val="0"/></c:title>)";
+}
+
+std::string PlotArea(const std::string& types) {
+  return "<c:plotArea><c:layout/>" + types +
+         R"(<c:catAx><c:axId val="1"/><c:title><c:tx><c:rich><a:p><a:r><a:t>axis</a:t></a:r></a:p>)"
+         R"(</c:rich></c:tx></c:title></c:catAx><c:valAx><c:axId val="2"/></c:valAx></c:plotArea>)";
+}
+
+// A chart's title, its cells (row, column, text), and its grid's size.
+std::string Describe(const Shape& chart) {
+  std::string out = chart.chartTitle ? "title " + chart.chartTitle->toStdString() + "\n" : "";
+  for (const TableCell& cell : chart.cells) {
+    out += "r" + std::to_string(cell.row) + "c" + std::to_string(cell.column) + " " +
+           cell.text.toStdString() + "\n";
+  }
+  return out + std::to_string(chart.rows) + "x" + std::to_string(chart.columns);
+}
+
+struct ChartCase {
+  const char* name;
+  std::string chart;  // the inner XML of c:chart
+  std::string expected;
+};
+
+std::vector<ChartCase> ChartCases() {
+  const std::string regions =
+      "<c:cat>" + Reference("str", 3, Pt(0, "North") + Pt(1, "South") + Pt(2, "East")) + "</c:cat>";
+  std::vector<ChartCase> cases;
+  // Series across two chart types in document order; categories from the
+  // first series that has any; a missing point and a point without its
+  // index give no cell; values as stored; a literal name and literal values;
+  // a filtered series kept in an extension is not one of the chart's.
+  cases.push_back(
+      {"TwoSeriesWithAMissingPoint",
+       Rich("<a:p><a:r><a:t>Sales</a:t></a:r></a:p><a:p><a:r><a:t>by</a:t></a:r><a:br/>"
+            "<a:r><a:t>region</a:t></a:r></a:p>") +
+           R"(<c:autoTitleDeleted val="0"/>)" +
+           PlotArea(
+               "<c:barChart><c:barDir val=\"col\"/>" +
+               Series(NameRef("A"), "",
+                      "<c:val>" + Reference("num", 3, Pt(0, "1") + Pt(2, "3")) + "</c:val>") +
+               Series(NameRef("B"), regions,
+                      "<c:val>" +
+                          Reference("num", 3,
+                                    Pt(0, "1.50") + "<c:pt><c:v>9</c:v></c:pt>" + Pt(1, "2") +
+                                        Pt(2, "2.5E-3")) +
+                          "</c:val>") +
+               R"(<c:axId val="1"/><c:extLst><c:ext uri="{02D57815-91ED-43cb-92C2-25804820EDAC}">)"
+               R"(<c15:filteredBarSeries><c15:ser>)" +
+               Series(NameRef("hidden"), "", "") +
+               "</c15:ser></c15:filteredBarSeries></c:ext></c:extLst></c:barChart>"
+               "<c:lineChart>" +
+               Series("<c:tx><c:v>C</c:v></c:tx>", "",
+                      R"(<c:val><c:numLit><c:ptCount val="3"/>)" + Pt(0, "7") + Pt(1, "8") +
+                          "</c:numLit></c:val>") +
+               "</c:lineChart>"),
+       "title Sales\rby\vregion\nr1c2 A\nr1c3 B\nr1c4 C\nr2c1 North\nr2c2 1\nr2c3 1.50\nr2c4 7\n"
+       "r3c1 South\nr3c3 2\nr3c4 8\nr4c1 East\nr4c2 3\nr4c3 2.5E-3\n4x4"});
+  // A scatter chart's x values are its categories (the first series'
+  // only); a series without a name gives no name cell; an automatic title
+  // is no title.
+  cases.push_back(
+      {"ScatterWithAnAutomaticTitle",
+       R"(<c:title><c:overlay val="0"/></c:title><c:autoTitleDeleted val="0"/>)" +
+           PlotArea(
+               "<c:scatterChart>" +
+               Series(NameRef("Y"),
+                      "<c:xVal>" + Reference("num", 2, Pt(0, "1") + Pt(1, "2")) + "</c:xVal>",
+                      "<c:yVal>" + Reference("num", 2, Pt(0, "10") + Pt(1, "20")) + "</c:yVal>") +
+               Series("", "<c:xVal>" + Reference("num", 2, Pt(0, "5") + Pt(1, "6")) + "</c:xVal>",
+                      "<c:yVal>" + Reference("num", 2, Pt(1, "30")) + "</c:yVal>") +
+               "</c:scatterChart>"),
+       "r1c2 Y\nr2c1 1\nr2c2 10\nr3c1 2\nr3c2 20\nr3c3 30\n3x3"});
+  // A title taken from a cell; categories of several levels give the first
+  // level's labels; a count of points beyond the last stored one still
+  // counts a row.
+  cases.push_back(
+      {"TitleFromACellAndCategoriesOfTwoLevels",
+       "<c:title><c:tx>" + Reference("str", 1, Pt(0, "From a cell")) + "</c:tx></c:title>" +
+           PlotArea("<c:pieChart>" +
+                    Series(NameRef("S"),
+                           "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$4</c:f>"
+                           R"(<c:multiLvlStrCache><c:ptCount val="3"/><c:lvl>)" +
+                               Pt(0, "Jan") + Pt(1, "Feb") + Pt(2, "Mar") + "</c:lvl><c:lvl>" +
+                               Pt(0, "Q1") +
+                               "</c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>",
+                           "<c:val>" + Reference("num", 4, Pt(0, "1") + Pt(1, "2") + Pt(2, "3")) +
+                               "</c:val>") +
+                    "</c:pieChart>"),
+       "title From a cell\nr1c2 S\nr2c1 Jan\nr2c2 1\nr3c1 Feb\nr3c2 2\nr4c1 Mar\nr4c2 3\n5x2"});
+  // A chart without series gives its title alone.
+  cases.push_back({"NoSeries",
+                   Rich("<a:p><a:r><a:t>Empty</a:t></a:r></a:p>") + PlotArea("<c:barChart/>"),
+                   "title Empty\n0x0"});
+  return cases;
+}
+
+TEST(PptxInclude, ChartsGiveTheirTitleAndStoredData) {
+  std::vector<LinkedPart> parts;
+  std::string frames;
+  int n = 0;
+  for (const ChartCase& c : ChartCases()) {
+    const std::string id = "rId" + std::to_string(++n);
+    parts.push_back({id, "charts/chart" + std::to_string(n) + ".xml", ChartPart(c.chart)});
+    frames += ChartFrame(id);
+  }
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(dir, "charts.pptx", WithParts(Pptx({frames}), 1, parts));
+  const Include charts{false, false, false, true, false};
+  const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), charts);
+  const std::vector<ChartCase> cases = ChartCases();
+  ASSERT_EQ(deck.slides.at(0).shapes.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(deck.slides[0].shapes[i].kind, Shape::Kind::Chart);
+    EXPECT_EQ(Describe(deck.slides[0].shapes[i]), cases[i].expected);
+  }
+  // In the sheet a chart gives its title's row, then its grid: an empty
+  // corner and cell wherever nothing is stored.
+  const QString m(kColumnMark);
+  const QString sheet = DeckSheetText(deck, charts).text;
+  EXPECT_TRUE(sheet.startsWith("Sales\vby\vregion\r\n" + m + "A" + m + "B" + m + "C\r\n" + "North" +
+                               m + "1" + m + "1.50" + m + "7\r\nSouth" + m + m + "2" + m + "8\r\n"))
+      << sheet.toStdString();
+  // Read without charts, the same frames are charts without contents.
+  const Deck plain = ReadPresentation(path, QDate(2024, 1, 1), kAll);
+  for (const Shape& shape : plain.slides.at(0).shapes) {
+    EXPECT_EQ(shape.kind, Shape::Kind::Chart);
+    EXPECT_EQ(Describe(shape), "0x0");
+  }
+}
+
+// A diagram data part: points (modelId, type or "" for a node, text or
+// nullptr for none) and parent-of connections (source, destination, order).
+struct DiagramPoint {
+  std::string id;
+  std::string type;
+  const char* text;
+};
+
+std::string DataPart(const std::vector<DiagramPoint>& points, const std::string& connections) {
+  std::string xml =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<dgm:dataModel xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram")"
+      R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><dgm:ptLst>)";
+  for (const DiagramPoint& p : points) {
+    xml += R"(<dgm:pt modelId=")" + p.id + "\"" +
+           (p.type.empty() ? "" : " type=\"" + p.type + "\"") +
+           R"(><dgm:prSet phldrT="[Text]"/><dgm:spPr/>)";
+    if (p.text != nullptr) {
+      xml += "<dgm:t><a:bodyPr/><a:lstStyle/>" + std::string(p.text) + "</dgm:t>";
+    }
+    xml += "</dgm:pt>";
+  }
+  return xml + "</dgm:ptLst><dgm:cxnLst>" + connections +
+         "</dgm:cxnLst><dgm:bg/><dgm:whole/></dgm:dataModel>";
+}
+
+std::string Connection(const std::string& from, const std::string& to, int order,
+                       const std::string& type = "") {
+  return R"(<dgm:cxn modelId="c)" + from + to + "\"" +
+         (type.empty() ? "" : " type=\"" + type + "\"") + R"( srcId=")" + from + R"(" destId=")" +
+         to + R"(" srcOrd=")" + std::to_string(order) + R"(" destOrd="0"/>)";
+}
+
+TEST(PptxInclude, SmartArtGivesItsNodesInOutlineOrder) {
+  const std::string p = "<a:p><a:r><a:t>";
+  const std::string q = "</a:t></a:r></a:p>";
+  // Listed out of order: the top nodes' connections, and an assistant before
+  // its sibling; a connection back up the outline, a presentation point and
+  // transitions give nothing.
+  const std::string data = DataPart(
+      {
+          {"0", "doc", "<a:p/>"},
+          {"1", "", (p + "Top" + q + p + "A" + q).c_str()},
+          {"2", "node", (p + "Top B" + q).c_str()},
+          {"3", "", (p + "Child" + q).c_str()},
+          {"4", "", (p + "Grand" + q).c_str()},
+          {"5", "asst", (p + "Helper" + q).c_str()},
+          {"6", "", nullptr},
+          {"7", "pres", (p + "pres" + q).c_str()},
+          {"8", "parTrans", (p + "transition" + q).c_str()},
+          {"9", "sibTrans", (p + "transition" + q).c_str()},
+      },
+      Connection("0", "2", 1) + Connection("0", "1", 0) + Connection("1", "3", 1) +
+          Connection("1", "5", 0) + Connection("3", "4", 0) + Connection("4", "1", 0) +
+          Connection("2", "6", 0) + Connection("1", "7", 0, "presOf") +
+          Connection("0", "7", 2, "presParOf") + Connection("0", "8", 3, "parOf"));
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(
+      dir, "smartart.pptx",
+      WithParts(Pptx({TextBox({"before"}) + Group(DiagramFrame("rId1")) + TextBox({"after"})}), 1,
+                {{"rId1", "diagrams/data1.xml", data}}));
+  EXPECT_EQ(Walk(ReadPresentation(path, QDate(2024, 1, 1), kEverything), kEverything),
+            "1:1 shape before\n1:2 path 2 1 l1 smartart Top\rA\n1:2 path 2 1 l2 smartart Helper\n"
+            "1:2 path 2 1 l2 smartart Child\n1:2 path 2 1 l3 smartart Grand\n"
+            "1:2 path 2 1 l1 smartart Top B\n1:2 path 2 1 l2 smartart \n1:3 shape after\n");
+}
+
+// A chart or diagram whose part is missing, damaged, not what it should be,
+// or larger than the reader takes gives nothing; the deck is read all the
+// same, and so are the charts and diagrams that can be.
+TEST(PptxInclude, UnreadableChartsAndDiagramsGiveNothing) {
+  const std::string good =
+      ChartPart(PlotArea("<c:barChart>" + Series(NameRef("ok"), "", "") + "</c:barChart>"));
+  std::string chain;
+  std::vector<DiagramPoint> points{{"0", "doc", nullptr}};
+  for (int i = 1; i <= 70; ++i) {
+    points.push_back({std::to_string(i), "", nullptr});
+    chain += Connection(std::to_string(i - 1), std::to_string(i), 0);
+  }
+  const std::vector<LinkedPart> parts = {
+      {"rId1", "charts/missing.xml", ""},
+      {"rId2", "charts/damaged.xml", good.substr(0, good.size() / 2)},
+      {"rId3", "charts/notachart.xml", DataPart({{"0", "doc", nullptr}}, "")},
+      {"rId4", "charts/huge.xml",
+       ChartPart(PlotArea("<c:barChart>" +
+                          Series("", "", "<c:val>" + Reference("num", 100001, "") + "</c:val>") +
+                          "</c:barChart>"))},
+      {"rId5", "diagrams/missing.xml", ""},
+      {"rId6", "diagrams/damaged.xml", "<dgm:dataModel"},
+      {"rId7", "charts/good.xml", good},
+      {"rId8", "diagrams/deep.xml", DataPart(points, chain)},
+  };
+  const std::string frames = TextBox({"before"}) + Group(ChartFrame("rId1")) + ChartFrame("rId2") +
+                             ChartFrame("rId3") + ChartFrame("rId4") + ChartFrame("rId99") +
+                             DiagramFrame("rId5") + DiagramFrame("rId6") + ChartFrame("rId7") +
+                             DiagramFrame("rId8") + TextBox({"after"});
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(dir, "unreadable.pptx", WithParts(Pptx({frames}), 1, parts));
+  const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), kEverything);
+  const std::vector<Shape>& shapes = deck.slides.at(0).shapes;
+  ASSERT_EQ(shapes.size(), 11u);
+  EXPECT_EQ(shapes[0].text, "before");
+  EXPECT_EQ(shapes[10].text, "after");
+  EXPECT_EQ(shapes[1].members.at(0).kind, Shape::Kind::Chart);
+  EXPECT_EQ(Describe(shapes[1].members[0]), "0x0");
+  for (std::size_t i : {2, 3, 4, 5}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, Shape::Kind::Chart);
+    EXPECT_EQ(Describe(shapes[i]), "0x0");
+  }
+  for (std::size_t i : {6, 7}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, Shape::Kind::SmartArt);
+    EXPECT_TRUE(shapes[i].nodes.empty());
+  }
+  EXPECT_EQ(Describe(shapes[8]), "r1c2 ok\n1x2");
+  // An outline deeper than 64 levels gives its first 64.
+  ASSERT_EQ(shapes[9].nodes.size(), 64u);
+  EXPECT_EQ(shapes[9].nodes.back().level, 64);
+}
+
+TEST(PptxInclude, HiddenSlidesAndPlaceholderRoles) {
+  const auto ph = [](const std::string& attributes) { return "<p:ph " + attributes + "/>"; };
+  const std::string picture =
+      R"(<p:pic><p:nvPicPr><p:cNvPr id="4" name="Picture"/><p:cNvPicPr/><p:nvPr>)" +
+      ph(R"(type="pic" idx="3")") +
+      R"(</p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed="rId2"/></p:blipFill><p:spPr/></p:pic>)";
+  const std::string shapes = SpXml({test::Run("T")}, ph(R"(type="title")")) +
+                             SpXml({test::Run("C")}, ph(R"(type="ctrTitle")")) +
+                             SpXml({test::Run("S")}, ph(R"(type="subTitle" idx="1")")) +
+                             SpXml({test::Run("B")}, ph(R"(type="body" idx="2")")) +
+                             SpXml({test::Run("N")}, ph(R"(idx="3")")) +
+                             SpXml({test::Run("O")}, ph(R"(type="obj" idx="4")")) +
+                             SpXml({test::Run("D")}, ph(R"(type="dt" sz="half" idx="10")")) +
+                             picture + Frame(kChartUri, "", ph(R"(idx="5")")) + TextBox({"free"}) +
+                             Group(SpXml({test::Run("M")}, ph(R"(type="title")")));
+  using P = Shape::Placeholder;
+  const P roles[] = {P::Title, P::Title, P::Subtitle, P::Body, P::Body, P::Body,
+                     P::Other, P::Other, P::Body,     P::None, P::None};
+  test::PptxOptions options;
+  options.slideAttributes = {R"(show="0")", R"(show="false")", R"(show="1")", ""};
+  QTemporaryDir dir;
+  const QString path =
+      test::WriteDeck(dir, "roles.pptx",
+                      Pptx({shapes, TextBox({"h2"}), TextBox({"s3"}), TextBox({"s4"})}, options));
+  // Roles and hidden slides come without anything included.
+  for (const Include& include : {Include{}, kEverything}) {
+    const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), include);
+    ASSERT_EQ(deck.slides.size(), 4u);
+    EXPECT_TRUE(deck.slides[0].hidden);
+    EXPECT_TRUE(deck.slides[1].hidden);
+    EXPECT_FALSE(deck.slides[2].hidden);
+    EXPECT_FALSE(deck.slides[3].hidden);
+    const std::vector<Shape>& read = deck.slides[0].shapes;
+    ASSERT_EQ(read.size(), std::size(roles));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(read[i].placeholder, roles[i]);
+    }
+  }
+  // A group's members are no placeholders of the slide.
+  const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), kEverything);
+  EXPECT_EQ(deck.slides[0].shapes.back().members.at(0).placeholder, P::None);
+  Include skip;
+  skip.skipHidden = true;
+  EXPECT_EQ(Walk(deck, skip), "3:1 shape s3\n4:1 shape s4\n");
 }
 
 }  // namespace
