@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <utility>
 
 #include "base/Failure.h"
 #include "engine/deck/DeckTexts.h"
@@ -19,7 +20,7 @@ using tabulon::Include;
 namespace {
 
 const QString kName = QStringLiteral("/decks/include.ppt");
-const Include kAll{true, true, true};
+const Include kAll{.groups = true, .tables = true, .notes = true, .charts = true, .smartart = true};
 
 tabulon::Deck ReadDeck(const QByteArray& file, const Include& include) {
   return tabulon::ppt::ReadCompoundBytes(file, kName, QDate(2024, 1, 2), include);
@@ -87,16 +88,6 @@ QByteArray Table(const std::vector<QByteArray>& members) {
   std::vector<QByteArray> parts{own};
   parts.insert(parts.end(), members.begin(), members.end());
   return Box(0xF003, parts);
-}
-
-// A placeholder of a notes page: its kind (0x0B the slide image, 0x0C the
-// body, 0x0A the footer) and its text box.
-QByteArray Placeholder(uint8_t kind, const QByteArray& textbox = {}) {
-  QByteArray atom = U32(0) + QByteArray(1, static_cast<char>(kind)) + QByteArray(3, '\0');
-  std::vector<QByteArray> parts{Rec(0xF00A, U32(5000 + kind) + U32(0xA20), 1, 2),
-                                Box(0xF011, {Rec(0x0BC3, atom)})};
-  if (!textbox.isEmpty()) parts.push_back(textbox);
-  return Box(0xF004, parts);
 }
 
 QByteArray Drawing(const std::vector<QByteArray>& shapes) {
@@ -187,6 +178,11 @@ TEST(PptInclude, EachKindGivesItsTextsInOrder) {
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(ReadDeck(file, c.include), c.include).toStdString(), c.want);
   }
+  // The grids the tables span: the merges leave no row or column empty.
+  const tabulon::Deck deck = ReadDeck(file, kAll);
+  const auto& shapes = deck.slides[0].shapes;
+  EXPECT_EQ(std::pair(shapes[2].rows, shapes[2].columns), std::pair(3, 3));
+  EXPECT_EQ(std::pair(shapes[3].members[0].rows, shapes[3].members[0].columns), std::pair(1, 1));
 }
 
 TEST(PptInclude, NothingIncludedReadsTheDeckAsBefore) {
@@ -203,6 +199,7 @@ TEST(PptInclude, NothingIncludedReadsTheDeckAsBefore) {
     for (const auto& shape : slide.shapes) {
       EXPECT_TRUE(shape.members.empty());
       EXPECT_TRUE(shape.cells.empty());
+      EXPECT_EQ(shape.rows + shape.columns, 0);
       EXPECT_FALSE(shape.hasTextFrame && shape.kind != Kind::Other);
     }
   }

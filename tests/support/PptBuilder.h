@@ -224,22 +224,46 @@ inline QByteArray TextShape(const std::vector<QByteArray>& atoms) {
   return Sp(202, 0, Textbox(atoms));
 }
 
+// A placeholder: a shape whose client data holds a placeholder atom of the
+// given kind (0x0D title, 0x0E body, 0x0F centred title, 0x10 subtitle, 0x0B a
+// notes page's slide image, 0x0C its body...), and its text box.
+inline QByteArray Placeholder(uint8_t kind, const QByteArray& textbox = {}) {
+  static uint32_t spid = 8192;
+  const QByteArray atom = U32(0) + QByteArray(1, static_cast<char>(kind)) + QByteArray(3, '\0');
+  std::vector<QByteArray> parts{Rec(0xF00A, U32(++spid) + U32(0xA20), 1, 2),
+                                Box(0xF011, {Rec(0x0BC3, atom)})};
+  if (!textbox.isEmpty()) parts.push_back(textbox);
+  return Box(0xF004, parts);
+}
+
 inline QByteArray Group(const std::vector<QByteArray>& members) {
   std::vector<QByteArray> parts{Sp(0, 0x5)};
   parts.insert(parts.end(), members.begin(), members.end());
   return Box(0xF003, parts);
 }
 
-// A slide: PPDrawing > DgContainer > SpgrContainer (the group's own shape
-// first), and a background shape beside the group that is no slide shape.
-inline QByteArray SlideRecord(const std::vector<QByteArray>& shapes) {
+// A slide's slide-show atom: no slide time, sound or transition, and the
+// given flags (0x0001 advance on click, 0x0004 hidden in the show, 0x0010
+// as LibreOffice writes it).
+inline QByteArray SlideShowInfo(uint16_t flags) {
+  return Rec(0x03F9, U32(0) + U32(0) + QByteArray(2, '\0') + U16(flags) + QByteArray(4, '\0'));
+}
+
+// A slide: its slide-show atom if one is given, then PPDrawing > DgContainer
+// > SpgrContainer (the group's own shape first), and a background shape
+// beside the group that is no slide shape.
+inline QByteArray SlideRecord(const std::vector<QByteArray>& shapes,
+                              const QByteArray& showInfo = {}) {
   std::vector<QByteArray> group{Sp(0, 0x5)};
   group.insert(group.end(), shapes.begin(), shapes.end());
   const QByteArray background =
       Sp(1, 0x400, Textbox({TextHeader(), Chars(QStringLiteral("background"))}));
   const QByteArray dg =
       Box(0xF002, {Rec(0xF008, U32(2) + U32(1025)), Box(0xF003, group), background});
-  return Box(0x03EE, {Rec(0x03EF, QByteArray(24, '\0'), 0, 2), Box(0x040C, {dg})});
+  std::vector<QByteArray> parts{Rec(0x03EF, QByteArray(24, '\0'), 0, 2)};
+  if (!showInfo.isEmpty()) parts.push_back(showInfo);
+  parts.push_back(Box(0x040C, {dg}));
+  return Box(0x03EE, parts);
 }
 
 inline QByteArray SlidePersist(uint32_t persistId) {
@@ -297,16 +321,18 @@ inline QByteArray PptFile(const QByteArray& currentUser, const QByteArray& docum
 }
 
 // A whole file: one DocumentContainer, one SlideContainer per entry of
-// `slides`, listed in order, each slide's list entry followed by `outline[i]`.
+// `slides`, listed in order, each slide's list entry followed by `outline[i]`
+// and its container holding `showInfo[i]` (SlideShowInfo) when given.
 inline QByteArray SimpleDeck(const std::vector<std::vector<QByteArray>>& slides,
                              const std::vector<std::vector<QByteArray>>& outline = {},
-                             uint16_t firstSlideNumber = 1) {
+                             uint16_t firstSlideNumber = 1,
+                             const std::vector<QByteArray>& showInfo = {}) {
   DocumentStream s;
   std::vector<QByteArray> list;
   std::map<uint32_t, uint32_t> persist;
   for (size_t i = 0; i < slides.size(); ++i) {
     const auto id = static_cast<uint32_t>(2 + i);
-    persist[id] = s.add(SlideRecord(slides[i]));
+    persist[id] = s.add(SlideRecord(slides[i], i < showInfo.size() ? showInfo[i] : QByteArray()));
     list.push_back(SlidePersist(id));
     if (i < outline.size()) list.insert(list.end(), outline[i].begin(), outline[i].end());
   }
