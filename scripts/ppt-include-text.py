@@ -4,9 +4,11 @@ the standard library only, of what `--include all` takes: per slide, the
 top-level shapes with a text frame, the members of groups, the cells of tables
 and the body placeholders of the notes page. One line per text:
 
-    SLIDE.SHAPE [g/PATH | tROW,COLUMN | n] TEXT
+    SLIDE.SHAPE[ g/PATH| tROW,COLUMN| n][ ph=ROLE][ hidden] TEXT
 
-with CR, LF and VT shown as \\r, \\n, \\v. Used to check the program's reader
+with CR, LF and VT shown as \\r, \\n, \\v. ROLE is the placeholder role of a
+top-level shape (title, subtitle, body or other, from its PlaceholderAtom);
+"hidden" marks the texts of a slide hidden in the show. Used to check the program's reader
 against the corpus (tests/corpus). Date fields read as 1/2/2024.
 
     scripts/ppt-include-text.py FILE.ppt
@@ -116,6 +118,23 @@ def resolve(item, number):
     return ''.join(chars)
 
 
+# PlaceholderAtom types: title, centred title and vertical title; subtitle;
+# body, vertical body, object and vertical object. 0 is no placeholder.
+TITLES = {0x0D, 0x0F, 0x11}
+SUBTITLES = {0x10}
+BODIES = {0x0E, 0x12, 0x13, 0x19}
+
+
+def role(ph):
+    if not ph:
+        return ''
+    if ph in TITLES:
+        return ' ph=title'
+    if ph in SUBTITLES:
+        return ' ph=subtitle'
+    return ' ph=body' if ph in BODIES else ' ph=other'
+
+
 def has_text_frame(t, flags):
     if t == 20:
         return True
@@ -178,9 +197,11 @@ def members(group):
     return [k for k in list(group.kids())[1:] if k.type in (0xF003, 0xF004)]
 
 
-def shape_lines(rec, where, path, outline, number, out):
+def shape_lines(rec, where, path, outline, number, out, hidden=''):
+    """The lines of one shape; `hidden` marks a hidden slide's."""
     if rec.type == 0xF003:
         if is_table(rec):
+            marks = ('' if path else role(shape_info(next(rec.kids()))['ph'])) + hidden
             cells = []
             for m in members(rec):
                 if m.type != 0xF004:
@@ -192,18 +213,18 @@ def shape_lines(rec, where, path, outline, number, out):
             cols = sorted({a[1] for a, _ in cells})
             placed = [(rows.index(a[0]) + 1, cols.index(a[1]) + 1, t) for a, t in cells]
             for row, col, t in sorted(placed, key=lambda c: (c[0], c[1])):
-                out.append('%s t%d,%d %s' % (where, row, col, t))
+                out.append('%s t%d,%d%s %s' % (where, row, col, marks, t))
         else:
             for i, m in enumerate(members(rec), 1):
-                shape_lines(m, where, path + [i], outline, number, out)
+                shape_lines(m, where, path + [i], outline, number, out, hidden)
         return
     info = shape_info(rec)
     if has_text_frame(info['type'], info['flags']):
         text = text_of(info, outline, number)
         if path:
-            out.append('%s g/%s %s' % (where, '/'.join(map(str, path)), text))
+            out.append('%s g/%s%s %s' % (where, '/'.join(map(str, path)), hidden, text))
         else:
-            out.append('%s %s' % (where, text))
+            out.append('%s%s%s %s' % (where, role(info['ph']), hidden, text))
 
 
 def shape_group(sheet):
@@ -266,11 +287,16 @@ def read(path):
         number = first_number + s_index - 1
         slide = Rec(d, persist[struct.unpack_from('<I', d, atom.body)[0]])
         outline = texts_in(records)
+        show = slide.first(0x03F9)
+        hidden = ' hidden' if show and show.len >= 12 and \
+            struct.unpack_from('<H', d, show.body + 10)[0] & 0x0004 else ''
         group = shape_group(slide)
         if group is not None:
             for i, m in enumerate(members(group), 1):
-                shape_lines(m, '%d.%d' % (s_index, i), [i] if m.type == 0xF003 else [],
-                            outline, number, out)
+                # A table's cells stand at the table's place, like a shape's text.
+                nested = m.type == 0xF003 and not is_table(m)
+                shape_lines(m, '%d.%d' % (s_index, i), [i] if nested else [],
+                            outline, number, out, hidden)
         slide_atom = slide.first(0x03EF)
         notes_id = struct.unpack_from('<I', d, slide_atom.body + 16)[0] if slide_atom else 0
         if not notes_id:
@@ -284,7 +310,8 @@ def read(path):
                 continue
             info = shape_info(m)
             if info['ph'] == 0x0C and has_text_frame(info['type'], info['flags']):
-                out.append('%d.%d n %s' % (s_index, i, text_of(info, notes_outline, number)))
+                out.append('%d.%d n%s %s' % (s_index, i, hidden,
+                                               text_of(info, notes_outline, number)))
     return out
 
 
