@@ -43,25 +43,33 @@ void AppendGridCell(QString& out, const QString& text) {
   }
 }
 
-// Appends the rows of a table's or chart's data grid, each ended by CR LF.
-void AppendGrid(QString& out, const Shape& shape) {
+// Appends the rows of a table's or chart's data grid, each ended by CR LF,
+// and counts them in `lines`. A row ends at its last cell that holds text:
+// the empty cells after it are empty in the sheet either way, and a far-out
+// cell of a sparse grid costs its own row, not every row's width. Once the
+// deck's text has more lines than a sheet has rows, empty rows are left out:
+// nothing that far down is kept, and a grid of a million empty rows repeated
+// would otherwise cost its every line.
+void AppendGrid(QString& out, const Shape& shape, std::uint64_t& lines) {
   int rows = shape.rows;
-  int columns = shape.columns;
-  for (const TableCell& cell : shape.cells) {
-    rows = std::max(rows, cell.row);
-    columns = std::max(columns, cell.column);
-  }
+  for (const TableCell& cell : shape.cells) rows = std::max(rows, cell.row);
   auto cell = shape.cells.begin();
   const auto end = shape.cells.end();
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= columns; ++c) {
-      if (c > 1) out += QChar(kColumnMark);
-      // Cells are listed row by row, left to right; one out of that order
-      // (which no reader gives) is left out rather than misplaced.
-      while (cell != end && (cell->row < r || (cell->row == r && cell->column < c))) ++cell;
-      if (cell != end && cell->row == r && cell->column == c) AppendGridCell(out, cell->text);
+    const qsizetype start = out.size();
+    int at = 1;  // the column written last
+    bool any = false;
+    // Cells are listed row by row, left to right; one out of that order
+    // (which no reader gives) is left out rather than misplaced.
+    for (; cell != end && cell->row <= r; ++cell) {
+      if (cell->row < r || (any && cell->column <= at)) continue;
+      for (; at < cell->column; ++at) out += QChar(kColumnMark);
+      AppendGridCell(out, cell->text);
+      any = true;
     }
+    if (out.size() == start && lines >= kMaxRows) continue;
     out += QStringLiteral("\r\n");
+    ++lines;
   }
 }
 
@@ -72,10 +80,14 @@ SheetText DeckSheetText(const Deck& deck, const Include& include) {
   SheetText sheet;
   QString& text = sheet.text;
   const Shape* lastGrid = nullptr;
+  // At least the lines the text has so far (a text's own line breaks are not
+  // counted).
+  std::uint64_t lines = 0;
   ForEachText(deck, include, [&](const DeckTextItem& item) {
     if (item.grid == nullptr) {
       text += *item.text;
       text += QStringLiteral("\r\n");
+      ++lines;
       return;
     }
     // A grid is written whole at its first text (a chart's title or a cell).
@@ -85,8 +97,9 @@ SheetText DeckSheetText(const Deck& deck, const Include& include) {
     if (item.grid->chartTitle) {
       AppendGridCell(text, *item.grid->chartTitle);
       text += QStringLiteral("\r\n");
+      ++lines;
     }
-    AppendGrid(text, *item.grid);
+    AppendGrid(text, *item.grid, lines);
     // Grids that follow one another make one stretch.
     if (!sheet.grids.empty() && sheet.grids.back().second == start) {
       sheet.grids.back().second = text.size();

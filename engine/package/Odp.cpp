@@ -697,8 +697,9 @@ class ContentHandler : public xml::Handler {
 
   // The table's grid: its rows (repeats counted) and its declared columns or
   // its widest row. A grid larger than a sheet may take is cut to the rows
-  // and columns that hold cells; a slide's table larger even then makes the
-  // file too large, a chart's gives nothing.
+  // and columns that hold cells; a chart's larger even then gives nothing,
+  // a slide's table keeps its cells where they stand (the sheet takes what
+  // fits and says what it left out).
   void finishGrid() {
     Shape& shape = *grid_;
     std::int64_t rows = row_;
@@ -711,16 +712,12 @@ class ContentHandler : public xml::Handler {
         columns = std::max<std::int64_t>(columns, cell.column);
       }
     }
-    if (!GridFits(rows, columns)) {
-      if (chartGrid_) {
-        chartTooLarge_ = true;
-        return;
-      }
-      ThrowReadError(ReadProblem::TooLarge,
-                     QStringLiteral("a table spans more than %1 cells").arg(kMaxGridCells));
+    if (!GridFits(rows, columns) && chartGrid_) {
+      chartTooLarge_ = true;
+      return;
     }
-    shape.rows = static_cast<int>(rows);
-    shape.columns = static_cast<int>(columns);
+    shape.rows = static_cast<int>(std::min<std::int64_t>(rows, INT_MAX));
+    shape.columns = static_cast<int>(std::min<std::int64_t>(columns, INT_MAX));
   }
 
   void startRow(const Attributes& a) {

@@ -202,7 +202,7 @@ TEST(OdpChart, TitleAndDataWhereverTheChartIsStored) {
     EXPECT_EQ(chart.columns, 4);
     const QChar m(kColumnMark);
     EXPECT_EQ(DeckSheetText(deck, charts).text,
-              QStringLiteral("before\r\nSales\vby quarter\r\n") + m + "North" + m + "South" + m +
+              QStringLiteral("before\r\nSales\vby quarter\r\n") + m + "North" + m + "South" +
                   "\r\nQ1" + m + "1.5" + m + "2" + m + "7\r\nQ2" + m + "3" + m + m + "8\r\nQ3" + m +
                   "0.30000000000000004" + m + "n/a" + m + "9\r\nafter\r\n");
 
@@ -459,22 +459,20 @@ TEST(OdpTable, GridSize) {
 }
 
 // Covered cells can place a cell far out without standing for any: a grid
-// that large, even cut to its cells, makes the file too large to read.
-TEST(OdpTable, GridFarLargerThanItsCellsIsRefused) {
+// that large, even cut to its cells, still reads, its cells where they stand;
+// the sheet takes what fits of it.
+TEST(OdpTable, GridFarLargerThanItsCellsKeepsItsCells) {
   QTemporaryDir dir;
   const QString path = test::WriteDeck(
       dir, "far.odp",
       Odp({TableFrame(Row(Cell("a")) + R"(<table:table-row table:number-rows-repeated="999999"/>)" +
                       Row(R"(<table:covered-table-cell table:number-columns-repeated="1000"/>)" +
                           Cell("z")))}));
-  QString failure;
-  try {
-    ReadPresentation(path, {}, {.tables = true});
-  } catch (const Failure& error) {
-    failure = error.description();
-  }
-  EXPECT_TRUE(failure.contains(QLatin1String("too large to read: a table spans more than")))
-      << failure.toStdString();
+  const Shape table = ReadPresentation(path, {}, {.tables = true}).slides.at(0).shapes.at(0);
+  ASSERT_EQ(table.cells.size(), 2u);
+  EXPECT_EQ(table.cells[1].row, 1000001);
+  EXPECT_EQ(table.cells[1].column, 1001);
+  EXPECT_EQ(table.rows, 1000001);
   EXPECT_EQ(ReadPresentation(path).slides.at(0).shapes.at(0).kind, Shape::Kind::Table);
 }
 

@@ -12,6 +12,7 @@
 #include "base/Failure.h"
 #include "engine/ExchangeFile.h"
 #include "engine/SlideText.h"
+#include "engine/spreadsheet/CellGrid.h"
 #include "support/DeckBuilder.h"
 #include "support/Unprivileged.h"
 
@@ -57,6 +58,73 @@ TEST(MarkColumns, MarksOnlyTheChosenSeparator) {
   EXPECT_EQ(MarkColumns(text, At(Split::Text, ";")), "a b,c" + m + "d\te");
   EXPECT_EQ(MarkColumns(text, At(Split::Tab, ";")), "a b,c;d" + m + "e");
   EXPECT_EQ(MarkColumns(text, At(Split::None, ";")), text);
+}
+
+Shape TextShape(const QString& text) {
+  Shape shape;
+  shape.hasTextFrame = true;
+  shape.text = text;
+  return shape;
+}
+
+TEST(DeckSheetText, GridsKeepTheirCellsAndTheSplitCutsOnlyText) {
+  const QString m(kColumnMark);
+  Shape table;
+  table.kind = Shape::Kind::Table;
+  table.rows = 4;  // the last row empty
+  table.columns = 3;
+  // (1,2) is covered by a merge; a cell of two paragraphs and a line feed.
+  table.cells = {{1, 1, "a b"}, {1, 3, "c,d"}, {2, 1, "p1\rp2\nx"}, {3, 3, "z"}};
+  Shape chart;
+  chart.kind = Shape::Kind::Chart;
+  chart.chartTitle = "Sales\rby region";
+  chart.rows = 3;
+  chart.columns = 3;
+  // Series names, then categories; the point (3,3) is missing.
+  chart.cells = {{1, 2, "North"}, {1, 3, "South"}, {2, 1, "Q1"},  {2, 2, "1.5"},
+                 {2, 3, "2"},     {3, 1, "Q2"},    {3, 2, "0.25"}};
+  Deck deck;
+  deck.slides.resize(1);
+  deck.slides[0].shapes = {TextShape("x y"), table, chart, TextShape("v w")};
+  Include include;
+  include.tables = include.charts = true;
+  const SheetText sheet = DeckSheetText(deck, include);
+  EXPECT_EQ(MarkColumns(sheet, At(Split::Space)),
+            "x" + m + "y\r\n" +                                           //
+                "a b" + m + m + "c,d\r\n" +                               //
+                "p1\vp2\vx\r\n" +                                         //
+                m + m + "z\r\n" +                                         //
+                "\r\n" +                                                  //
+                "Sales\vby region\r\n" +                                  //
+                m + "North" + m + "South\r\n" +                           //
+                "Q1" + m + "1.5" + m + "2\r\n" + "Q2" + m + "0.25\r\n" +  //
+                "v" + m + "w\r\n");
+  // Without the kinds, the deck's text is that of its text frames alone.
+  EXPECT_EQ(DeckSheetText(deck).text, "x y\r\nv w\r\n");
+  EXPECT_TRUE(DeckSheetText(deck).grids.empty());
+  include.charts = false;
+  EXPECT_EQ(MarkColumns(DeckSheetText(deck, include), At(Split::Comma)),
+            "x y\r\na b" + m + m + "c,d\r\np1\vp2\vx\r\n" + m + m + "z\r\n\r\nv w\r\n");
+}
+
+TEST(DeckSheetText, EmptyRowsPastTheLastSheetRowAreLeftOut) {
+  // Tables of a million empty rows each: what lies past the sheet's last row
+  // costs nothing, and a cell that far down is still there to be reported.
+  Shape table;
+  table.kind = Shape::Kind::Table;
+  table.rows = 1000000;
+  table.columns = 1;
+  table.cells = {{1, 1, "top"}};
+  Shape far = table;
+  far.cells.push_back({999999, 1, "far"});
+  Deck deck;
+  deck.slides.resize(1);
+  deck.slides[0].shapes = {table, table, far, table};
+  Include include;
+  include.tables = true;
+  const QString text = DeckSheetText(deck, include).text;
+  EXPECT_EQ(text.count(QStringLiteral("\r\n")), qsizetype{kMaxRows} + 3);
+  EXPECT_TRUE(text.endsWith("top\r\nfar\r\ntop\r\n"));
 }
 
 TEST(GetPowerPointText, NeverWritesThePresentation) {
