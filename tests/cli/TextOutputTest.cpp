@@ -274,7 +274,10 @@ TEST(TextOutputCorpus, JsonlTextOfEveryDeckIsItsExactText) {
     QJsonParseError error;
     const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-    ASSERT_EQ(record.size(), 4);
+    // file, slide, shape and text; a placeholder's role and a hidden
+    // slide's mark where they apply.
+    ASSERT_EQ(record.size(), 4 + record.contains("placeholder") + record.contains("hidden"))
+        << line.toStdString();
     joined[record["file"].toString()] +=
         record["text"].toString().replace('\n', '\r') + QStringLiteral("\r\n");
   }
