@@ -6,10 +6,15 @@
 // and passages in accented Latin, Cyrillic, CJK and Arabic, and holds commas,
 // tabs, semicolons, pipes and other separators. Deck i is the same whatever
 // the count; the same seed gives byte-identical files.
+//
+// The rich decks are the same decks with, past the cover, a chart on about
+// one slide in four and a SmartArt diagram on about one in eight, drawn from
+// a generator of their own so that the rest of each deck keeps its bytes.
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -94,6 +99,39 @@ enum class Script { Latin, Accented, Cyrillic, Cjk, Arabic };
 class DeckMaker {
  public:
   explicit DeckMaker(std::uint64_t seed) : random_(seed) {}
+  // A maker of charts and diagrams for a deck whose text is in `script`.
+  DeckMaker(std::uint64_t seed, Script script) : random_(seed), script_(script) {}
+
+  Script script() const { return script_; }
+
+  struct Graphics {
+    int charts = 0;
+    int diagrams = 0;
+  };
+
+  // Adds a chart to about one slide in four and a SmartArt diagram to about
+  // one in eight, past the cover: the chart on the right of the slide, the
+  // diagram on the left, over what the slide holds there already.
+  Graphics enrich(std::vector<Slide>& deck) {
+    Graphics added;
+    for (size_t s = 1; s < deck.size(); ++s) {
+      if (random_.chance(0.25)) {
+        Shape frame = MakeShape(Shape::ChartFrame, {},
+                                {73 * kInch / 10, 3 * kInch / 2, 56 * kInch / 10, 36 * kInch / 10});
+        frame.chart = chart();
+        deck[s].shapes.push_back(std::move(frame));
+        ++added.charts;
+      }
+      if (random_.chance(0.125)) {
+        Shape frame = MakeShape(Shape::SmartArt, {},
+                                {kInch / 2, 3 * kInch / 2, 65 * kInch / 10, 36 * kInch / 10});
+        frame.nodes = diagram();
+        deck[s].shapes.push_back(std::move(frame));
+        ++added.diagrams;
+      }
+    }
+    return added;
+  }
 
   std::vector<Slide> make() {
     const double r = random_.unit();
@@ -191,6 +229,117 @@ class DeckMaker {
   }
 
   std::string sentence() { return phrase(4, 16) + random_.pick(kEndings); }
+
+  // A value as a chart's cache stores it: whole numbers, one or two
+  // decimals, now and then the long form a computed value takes.
+  std::string value(double scale) {
+    char text[48];
+    const double v = scale * (0.05 + random_.unit() * 0.95);
+    // One in ten in the long form, whole numbers only from 100 up.
+    const int form = random_.between(0, 9);
+    if (form == 0) {
+      std::snprintf(text, sizeof text, "%.17g", v);
+    } else if (form <= 3 && scale >= 100) {
+      std::snprintf(text, sizeof text, "%.0f", v);
+    } else if (form <= 5) {
+      std::snprintf(text, sizeof text, "%.1f", v);
+    } else {
+      std::snprintf(text, sizeof text, "%.2f", v);
+    }
+    return text;
+  }
+
+  // A chart: bars, lines, a pie or a scatter of 2 to 6 series over 4 to 24
+  // categories (a pie one series of 4 to 8); the title written out, taken
+  // from a cell or left out; now and then a series without a name or a
+  // missing point.
+  Chart chart() {
+    Chart chart;
+    const double r = random_.unit();
+    chart.type = r < 0.40   ? Chart::Bar
+                 : r < 0.65 ? Chart::Line
+                 : r < 0.80 ? Chart::Pie
+                            : Chart::Scatter;
+    const bool pie = chart.type == Chart::Pie;
+    const int series = pie ? 1 : random_.between(2, 6);
+    const int categories = pie ? random_.between(4, 8) : random_.between(4, 24);
+    const double t = random_.unit();
+    if (t < 0.5) {
+      chart.title = phrase(2, 6);
+    } else if (t < 0.7) {
+      chart.title = phrase(1, 4);
+      chart.titleFromCell = true;
+    }
+    static const std::vector<std::string> months =
+        Words("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec");
+    const int labels = chart.type == Chart::Scatter ? -1 : random_.between(0, 3);
+    const int year = random_.between(2015, 2024);
+    double x = random_.between(0, 50);
+    for (int c = 0; c < categories; ++c) {
+      char label[32];
+      switch (labels) {
+        case -1:  // a scatter chart's x values, rising
+          x += 0.5 + random_.unit() * 10;
+          std::snprintf(label, sizeof label, "%.*f", random_.chance(0.5) ? 0 : 1, x);
+          break;
+        case 0:
+          if (categories > 12) {
+            std::snprintf(label, sizeof label, "%s %d", months[size_t(c % 12)].c_str(),
+                          year + c / 12);
+          } else {
+            std::snprintf(label, sizeof label, "%s", months[size_t(c)].c_str());
+          }
+          break;
+        case 1:
+          std::snprintf(label, sizeof label, "Q%d %d", c % 4 + 1, year + c / 4);
+          break;
+        case 2:
+          std::snprintf(label, sizeof label, "%d", year - categories + 1 + c);
+          break;
+        default:
+          chart.categories.push_back(phrase(1, 3));
+          continue;
+      }
+      chart.categories.push_back(label);
+    }
+    chart.numericCategories = labels == -1 || labels == 2;
+    static const std::vector<double> scales = {1, 10, 100, 1000, 25000, 1e6};
+    const double scale = random_.pick(scales);
+    for (int s = 0; s < series; ++s) {
+      chart.series.push_back(random_.chance(0.95) ? phrase(1, 3) : std::string());
+      std::vector<std::string> values;
+      for (int c = 0; c < categories; ++c) {
+        values.push_back(random_.chance(0.03) ? std::string() : value(scale));
+      }
+      chart.values.push_back(std::move(values));
+    }
+    return chart;
+  }
+
+  // A SmartArt outline of 5 to 30 nodes over two or three levels.
+  std::vector<DiagramNode> diagram() {
+    const int count = random_.between(5, 30);
+    const int depth = random_.between(2, 3);
+    std::vector<DiagramNode> nodes;
+    int level = 1;
+    for (int i = 0; i < count; ++i) {
+      if (i == 1) {
+        level = 2;
+      } else if (i > 1) {
+        const double r = random_.unit();
+        if (r < 0.35 && level < depth) {
+          ++level;
+        } else if (r < 0.65) {
+          level = random_.between(1, level);
+        }
+      }
+      DiagramNode node;
+      node.level = level;
+      node.text = level == 1 ? phrase(1, 3) : phrase(2, 7);
+      nodes.push_back(std::move(node));
+    }
+    return nodes;
+  }
 
   // A bullet: a third of them end in a bold run, some break their line.
   Paragraph bullet(int level) {
@@ -355,18 +504,33 @@ class DeckMaker {
 
 }  // namespace
 
-void WriteBenchDecks(int count, const std::string& folder, unsigned long seed) {
+void WriteBenchDecks(int count, const std::string& folder, unsigned long seed, bool rich) {
   std::filesystem::create_directories(folder);
   const size_t width = std::max<size_t>(3, std::to_string(count).size());
   std::uintmax_t total = 0;
+  DeckMaker::Graphics graphics;
   for (int i = 1; i <= count; ++i) {
     std::string name = std::to_string(i);
     name = "deck-" + std::string(width - name.size(), '0') + name + ".pptx";
     const std::string path = folder + "/" + name;
-    WritePptx(DeckMaker(std::uint64_t(seed) * 1000003u + std::uint64_t(i)).make(), path);
+    const std::uint64_t deckSeed = std::uint64_t(seed) * 1000003u + std::uint64_t(i);
+    DeckMaker maker(deckSeed);
+    std::vector<Slide> slides = maker.make();
+    if (rich) {
+      const DeckMaker::Graphics added =
+          DeckMaker(deckSeed * 0x9E3779B97F4A7C15ull + 0x5EEDu, maker.script()).enrich(slides);
+      graphics.charts += added.charts;
+      graphics.diagrams += added.diagrams;
+    }
+    WritePptx(slides, path);
     total += std::filesystem::file_size(path);
   }
-  std::cout << "wrote " << count << " decks, " << total / 1000000 << " MB, into " << folder << "\n";
+  std::cout << "wrote " << count << " decks, " << total / 1000000 << " MB, ";
+  if (rich) {
+    std::cout << "with " << graphics.charts << " charts and " << graphics.diagrams
+              << " SmartArt diagrams, ";
+  }
+  std::cout << "into " << folder << "\n";
 }
 
 }  // namespace deck

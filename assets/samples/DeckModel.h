@@ -1,6 +1,6 @@
 // The presentation that the deck writer writes: slides of shapes with
-// paragraphs, and for the benchmark decks also tables, groups, pictures and
-// speaker notes.
+// paragraphs, and for the benchmark decks also tables, groups, pictures,
+// speaker notes, charts and SmartArt diagrams.
 #pragma once
 
 #include <string>
@@ -21,13 +21,37 @@ struct Place {
   bool set() const { return x >= 0; }
 };
 
+// A chart and the data its part stores with it, as a presentation program
+// keeps it: series names, category labels and values as the text of the
+// cached cells.
+struct Chart {
+  enum Type { Bar, Line, Pie, Scatter } type = Bar;
+  std::string title;                // empty: no title shown
+  bool titleFromCell = false;       // the title is taken from a cell, with its cached text
+  std::vector<std::string> series;  // each series' name; empty: the series has none
+  // Category labels (the x values of a scatter chart); numeric ones are
+  // stored as numbers.
+  std::vector<std::string> categories;
+  bool numericCategories = false;
+  // values[s][c]: series s at category c; empty: the point is missing.
+  std::vector<std::vector<std::string>> values;
+};
+
+// A node of a SmartArt diagram's outline: level 1 for the top nodes.
+struct DiagramNode {
+  int level = 1;
+  std::string text;
+};
+
 struct Shape {
-  enum Kind { Title, Body, Box, Table, Group, Picture } kind;
+  enum Kind { Title, Body, Box, Table, Group, Picture, ChartFrame, SmartArt } kind;
   std::vector<Paragraph> paragraphs;
   Place place;
   std::vector<std::vector<std::string>> cells;  // Table: rows of cell texts
   std::vector<Shape> children;                  // Group: its members
   size_t picture = 0;                           // Picture: index into Slide::pictures
+  Chart chart;                                  // ChartFrame: the chart
+  std::vector<DiagramNode> nodes;               // SmartArt: its outline
 };
 
 struct Slide {

@@ -6,11 +6,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace deck {
@@ -91,9 +94,15 @@ constexpr const char* kGroupProps =
     "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
     "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>";
 
+// A relationship of the type named in full, then one of the Office document
+// types named by its last word.
+std::string RelOfType(int id, const std::string& type, const std::string& target) {
+  return "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"" + type + "\" Target=\"" +
+         target + "\"/>";
+}
+
 std::string Rel(int id, const std::string& type, const std::string& target) {
-  return "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"" + kRelType + type +
-         "\" Target=\"" + target + "\"/>";
+  return RelOfType(id, kRelType + type, target);
 }
 
 std::string Rels(const std::string& body) {
@@ -231,9 +240,28 @@ std::string NonVisual(const char* element, int id, const std::string& name, cons
          Xml(name) + "\"/>" + inner + "</p:" + element + ">";
 }
 
+constexpr const char* kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr const char* kDiagramNs = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+// The relationships of a SmartArt diagram's frame: its data, layout, quick
+// style and colours parts, and the drawing that presentation programs keep of
+// its shapes.
+constexpr int kDiagramRelationships = 5;
+
+std::string GraphicFrame(int number, const std::string& name, const Place& place,
+                         const std::string& uri, const std::string& data) {
+  return "<p:graphicFrame>" +
+         NonVisual("nvGraphicFramePr", number, name, "<p:cNvGraphicFramePr/><p:nvPr/>") +
+         "<p:xfrm><a:off x=\"" + std::to_string(place.x) + "\" y=\"" + std::to_string(place.y) +
+         "\"/><a:ext cx=\"" + std::to_string(place.cx) + "\" cy=\"" + std::to_string(place.cy) +
+         "\"/></p:xfrm><a:graphic><a:graphicData uri=\"" + uri + "\">" + data +
+         "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
 // One shape of a slide's tree; `id` counts the shapes of the slide, `column`
-// places the shapes without a place of their own side by side.
-std::string PptxShape(const Shape& shape, int& id, size_t& column, size_t columns) {
+// places the shapes without a place of their own side by side, `relationship`
+// is the next relationship id for the parts of charts and diagrams.
+std::string PptxShape(const Shape& shape, int& id, size_t& column, size_t columns,
+                      int& relationship) {
   const long left = 838200, top = 1825625, width = 10515600, height = 4351338, gap = 304800;
   const long columnWidth = columns ? (width - gap * long(columns - 1)) / long(columns) : width;
   Place place = shape.place;
@@ -298,7 +326,8 @@ std::string PptxShape(const Shape& shape, int& id, size_t& column, size_t column
     case Shape::Group: {
       std::string members;
       size_t noColumn = 0;
-      for (const Shape& child : shape.children) members += PptxShape(child, id, noColumn, 1);
+      for (const Shape& child : shape.children)
+        members += PptxShape(child, id, noColumn, 1, relationship);
       // Child space equals the group's space: members keep their places.
       const std::string off =
           "x=\"" + std::to_string(place.x) + "\" y=\"" + std::to_string(place.y) + "\"";
@@ -317,8 +346,392 @@ std::string PptxShape(const Shape& shape, int& id, size_t& column, size_t column
              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
              Xfrm(place.x, place.y, place.cx, place.cy) +
              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    case Shape::ChartFrame:
+      return GraphicFrame(number, "Chart " + n, place, kChartNs,
+                          std::string("<c:chart xmlns:c=\"") + kChartNs + "\" r:id=\"rId" +
+                              std::to_string(relationship++) + "\"/>");
+    case Shape::SmartArt: {
+      const int first = relationship;
+      relationship += kDiagramRelationships;
+      auto rid = [&](int k) { return "\"rId" + std::to_string(first + k) + "\""; };
+      return GraphicFrame(number, "Diagram " + n, place, kDiagramNs,
+                          std::string("<dgm:relIds xmlns:dgm=\"") + kDiagramNs +
+                              "\" r:dm=" + rid(0) + " r:lo=" + rid(1) + " r:qs=" + rid(2) +
+                              " r:cs=" + rid(3) + "/>");
+    }
   }
   return {};
+}
+
+// The charts and diagrams among `shapes`, in the order of the slide's tree.
+void CollectGraphics(const std::vector<Shape>& shapes, std::vector<const Shape*>& graphics) {
+  for (const Shape& shape : shapes) {
+    if (shape.kind == Shape::ChartFrame || shape.kind == Shape::SmartArt) {
+      graphics.push_back(&shape);
+    } else if (shape.kind == Shape::Group) {
+      CollectGraphics(shape.children, graphics);
+    }
+  }
+}
+
+// The chart part: the chart with a stored copy of its data, as a
+// presentation program writes it for a chart whose workbook lies beside it.
+std::string ChartPart(const Chart& chart) {
+  const bool pie = chart.type == Chart::Pie;
+  const bool scatter = chart.type == Chart::Scatter;
+  const size_t count = chart.categories.size();
+  const std::string rows = std::to_string(count + 1);
+  auto column = [](size_t s) { return std::string(1, char('B' + s)); };
+  auto colour = [](size_t k) { return "accent" + std::to_string(k % 6 + 1); };
+  auto point = [](size_t idx, const std::string& value) {
+    return "<c:pt idx=\"" + std::to_string(idx) + "\"><c:v>" + Xml(value) + "</c:v></c:pt>";
+  };
+  // The cells of a column: text or numbers, each point with its index; an
+  // empty value is a missing point.
+  auto cells = [&](const char* wrapper, const std::string& sheetColumn,
+                   const std::vector<std::string>& values, bool numbers) {
+    std::string out =
+        std::string("<c:") + wrapper + ">" + (numbers ? "<c:numRef>" : "<c:strRef>") +
+        "<c:f>Sheet1!$" + sheetColumn + "$2:$" + sheetColumn + "$" + rows + "</c:f>" +
+        (numbers ? "<c:numCache><c:formatCode>General</c:formatCode>" : "<c:strCache>") +
+        "<c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (!values[i].empty()) out += point(i, values[i]);
+    }
+    return out + (numbers ? "</c:numCache></c:numRef>" : "</c:strCache></c:strRef>") +
+           "</c:" + wrapper + ">";
+  };
+  const std::string noLabels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/>"
+      "</c:dLbls>";
+  std::string series;
+  for (size_t s = 0; s < chart.series.size(); ++s) {
+    const std::string index = std::to_string(s);
+    series += "<c:ser><c:idx val=\"" + index + "\"/><c:order val=\"" + index + "\"/>";
+    if (!chart.series[s].empty()) {
+      series += "<c:tx><c:strRef><c:f>Sheet1!$" + column(s) +
+                "$1</c:f><c:strCache><c:ptCount val=\"1\"/>" + point(0, chart.series[s]) +
+                "</c:strCache></c:strRef></c:tx>";
+    }
+    switch (chart.type) {
+      case Chart::Bar:
+        series += "<c:spPr><a:solidFill><a:schemeClr val=\"" + colour(s) +
+                  "\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>"
+                  "<c:invertIfNegative val=\"0\"/>";
+        break;
+      case Chart::Line:
+        series += "<c:spPr><a:ln w=\"28575\" cap=\"rnd\"><a:solidFill><a:schemeClr val=\"" +
+                  colour(s) +
+                  "\"/></a:solidFill><a:round/></a:ln></c:spPr><c:marker><c:symbol "
+                  "val=\"none\"/></c:marker>";
+        break;
+      case Chart::Pie:
+        for (size_t c = 0; c < count; ++c) {
+          series += "<c:dPt><c:idx val=\"" + std::to_string(c) +
+                    "\"/><c:bubble3D val=\"0\"/><c:spPr><a:solidFill><a:schemeClr val=\"" +
+                    colour(c) +
+                    "\"/></a:solidFill><a:ln w=\"19050\"><a:solidFill><a:schemeClr "
+                    "val=\"lt1\"/></a:solidFill></a:ln></c:spPr></c:dPt>";
+        }
+        break;
+      case Chart::Scatter:
+        series +=
+            "<c:spPr><a:ln w=\"25400\" cap=\"rnd\"><a:noFill/><a:round/></a:ln></c:spPr>"
+            "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/><c:spPr><a:solidFill>"
+            "<a:schemeClr val=\"" +
+            colour(s) + "\"/></a:solidFill></c:spPr></c:marker>";
+        break;
+    }
+    series +=
+        cells(scatter ? "xVal" : "cat", "A", chart.categories, scatter || chart.numericCategories);
+    series += cells(scatter ? "yVal" : "val", column(s), chart.values[s], true);
+    if (chart.type == Chart::Line || scatter) series += "<c:smooth val=\"0\"/>";
+    series += "</c:ser>";
+  }
+  const std::string axisText =
+      "<c:txPr><a:bodyPr rot=\"-60000000\" vert=\"horz\"/><a:lstStyle/><a:p><a:pPr><a:defRPr "
+      "sz=\"1197\"><a:solidFill><a:schemeClr val=\"tx1\"><a:lumMod val=\"65000\"/><a:lumOff "
+      "val=\"35000\"/></a:schemeClr></a:solidFill></a:defRPr></a:pPr><a:endParaRPr "
+      "lang=\"en-US\"/></a:p></c:txPr>";
+  auto axis = [&](const char* element, int id, int cross, const char* position, bool grid) {
+    const bool values = std::string(element) == "valAx";
+    return std::string("<c:") + element + "><c:axId val=\"" + std::to_string(id) +
+           "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:axPos val=\"" +
+           position + "\"/>" +
+           (grid ? "<c:majorGridlines><c:spPr><a:ln w=\"9525\"><a:solidFill><a:schemeClr "
+                   "val=\"tx1\"><a:lumMod val=\"15000\"/><a:lumOff val=\"85000\"/></a:schemeClr>"
+                   "</a:solidFill></a:ln></c:spPr></c:majorGridlines>"
+                 : "") +
+           "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark "
+           "val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>" +
+           axisText + "<c:crossAx val=\"" + std::to_string(cross) +
+           "\"/><c:crosses val=\"autoZero\"/>" +
+           (values
+                ? std::string("<c:crossBetween val=\"") + (scatter ? "midCat" : "between") + "\"/>"
+                : "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
+                  "<c:noMultiLvlLbl val=\"0\"/>") +
+           "</c:" + element + ">";
+  };
+  const std::string axisIds = "<c:axId val=\"508114424\"/><c:axId val=\"508117704\"/>";
+  std::string plot;
+  switch (chart.type) {
+    case Chart::Bar:
+      plot =
+          "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors "
+          "val=\"0\"/>" +
+          series + noLabels + "<c:gapWidth val=\"219\"/><c:overlap val=\"-27\"/>" + axisIds +
+          "</c:barChart>";
+      break;
+    case Chart::Line:
+      plot = "<c:lineChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" + series +
+             noLabels + "<c:marker val=\"1\"/>" + axisIds + "</c:lineChart>";
+      break;
+    case Chart::Pie:
+      plot = "<c:pieChart><c:varyColors val=\"1\"/>" + series + noLabels +
+             "<c:firstSliceAng val=\"0\"/></c:pieChart>";
+      break;
+    case Chart::Scatter:
+      plot = "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>" +
+             series + noLabels + axisIds + "</c:scatterChart>";
+      break;
+  }
+  if (!pie) {
+    plot += scatter ? axis("valAx", 508114424, 508117704, "b", false)
+                    : axis("catAx", 508114424, 508117704, "b", false);
+    plot += axis("valAx", 508117704, 508114424, "l", true);
+  }
+  std::string title;
+  if (!chart.title.empty()) {
+    title = "<c:title><c:tx>";
+    if (chart.titleFromCell) {
+      title += "<c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache><c:ptCount val=\"1\"/>" +
+               point(0, chart.title) + "</c:strCache></c:strRef>";
+    } else {
+      Paragraph p = MakeParagraph(0, chart.title);
+      title +=
+          "<c:rich><a:bodyPr rot=\"0\" spcFirstLastPara=\"1\" vertOverflow=\"ellipsis\" "
+          "vert=\"horz\" wrap=\"square\" anchor=\"ctr\" anchorCtr=\"1\"/><a:lstStyle/>" +
+          PptxParagraph(p) + "</c:rich>";
+    }
+    title += "</c:tx><c:overlay val=\"0\"/></c:title>";
+  }
+  return std::string(kDecl) + "<c:chartSpace xmlns:c=\"" + kChartNs +
+         "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<c:date1904 val=\"0\"/><c:lang val=\"en-US\"/><c:roundedCorners val=\"0\"/><c:chart>" +
+         title + "<c:autoTitleDeleted val=\"" + (title.empty() ? "1" : "0") +
+         "\"/><c:plotArea><c:layout/>" + plot +
+         "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr></c:plotArea><c:legend><c:legendPos "
+         "val=\"" +
+         (pie ? "r" : "b") +
+         "\"/><c:overlay val=\"0\"/></c:legend><c:plotVisOnly val=\"1\"/><c:dispBlanksAs "
+         "val=\"gap\"/></c:chart><c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>"
+         "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:endParaRPr "
+         "lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
+}
+
+// A model id of a diagram's point or connection: GUID-shaped, the same for
+// the same diagram and point.
+std::string ModelId(int diagram, size_t point) {
+  std::uint64_t z = (std::uint64_t(diagram) << 24 | point) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  char id[40];
+  std::snprintf(id, sizeof id, "{%08X-%04X-4%03X-8%03X-%012llX}", unsigned(z >> 32),
+                unsigned(z >> 16) & 0xFFFF, unsigned(z >> 4) & 0xFFF, unsigned(point) & 0xFFF,
+                static_cast<unsigned long long>(z & 0xFFFFFFFFFFFFull));
+  return id;
+}
+
+constexpr const char* kDiagramParts =
+    " xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+constexpr const char* kEmptyText =
+    "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang=\"en-US\"/></a:p></dgm:t>";
+
+// The parent of each node of an outline: the last node before it one level
+// up, or -1 (the document) for a top node.
+std::vector<int> Parents(const std::vector<DiagramNode>& nodes) {
+  std::vector<int> parents;
+  std::vector<int> last;  // the last node of each level so far
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const size_t level = size_t(std::max(1, nodes[i].level));
+    last.resize(level);
+    parents.push_back(level > 1 ? last[level - 2] : -1);
+    last[level - 1] = int(i);
+  }
+  return parents;
+}
+
+// A diagram's data part, as a presentation program writes it: the document
+// point, a point for each node with its text, the points of the connections
+// and of the shapes that show the nodes, the parent-of connections that make
+// the outline and the connections to the shapes. `drawing` is the
+// relationship id of the drawing kept of the diagram.
+std::string DiagramData(const std::vector<DiagramNode>& nodes, int diagram,
+                        const std::string& drawing) {
+  const std::vector<int> parents = Parents(nodes);
+  size_t next = 0;
+  const std::string document = ModelId(diagram, next++);
+  const std::string documentShape = ModelId(diagram, next++);
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < nodes.size(); ++i) ids.push_back(ModelId(diagram, next++));
+  std::string points =
+      "<dgm:pt modelId=\"" + document +
+      "\" type=\"doc\"><dgm:prSet loTypeId=\"urn:microsoft.com/office/officeart/2005/8/layout/"
+      "hierarchy3\" loCatId=\"list\" qsTypeId=\"urn:microsoft.com/office/officeart/2005/8/"
+      "quickstyle/simple1\" qsCatId=\"simple\" csTypeId=\"urn:microsoft.com/office/officeart/"
+      "2005/8/colors/accent1_2\" csCatId=\"accent1\" phldr=\"1\"/><dgm:spPr/>" +
+      kEmptyText + "</dgm:pt>";
+  std::string connections;
+  std::vector<size_t> children(nodes.size() + 1, 0);  // per parent, the last index + 1
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    points += "<dgm:pt modelId=\"" + ids[i] +
+              "\"><dgm:prSet phldrT=\"[Text]\"/><dgm:spPr/><dgm:t>"
+              "<a:bodyPr/><a:lstStyle/>" +
+              PptxParagraph(MakeParagraph(0, nodes[i].text)) + "</dgm:t></dgm:pt>";
+    const std::string connection = ModelId(diagram, next++);
+    const std::string parentTransition = ModelId(diagram, next++);
+    const std::string siblingTransition = ModelId(diagram, next++);
+    for (const auto& [id, type] :
+         {std::pair{parentTransition, "parTrans"}, std::pair{siblingTransition, "sibTrans"}}) {
+      points += "<dgm:pt modelId=\"" + id + "\" type=\"" + type + "\" cxnId=\"" + connection +
+                "\"><dgm:prSet/><dgm:spPr/>" + kEmptyText + "</dgm:pt>";
+    }
+    const int parent = parents[i];
+    connections += "<dgm:cxn modelId=\"" + connection + "\" srcId=\"" +
+                   (parent < 0 ? document : ids[size_t(parent)]) + "\" destId=\"" + ids[i] +
+                   "\" srcOrd=\"" + std::to_string(children[size_t(parent + 1)]++) +
+                   "\" destOrd=\"0\" parTransId=\"" + parentTransition + "\" sibTransId=\"" +
+                   siblingTransition + "\"/>";
+  }
+  // The shapes that show the diagram and each node, and their connections.
+  const std::string presentation = "urn:microsoft.com/office/officeart/2005/8/layout/hierarchy3";
+  points +=
+      "<dgm:pt modelId=\"" + documentShape + "\" type=\"pres\"><dgm:prSet presAssocID=\"" +
+      document +
+      "\" presName=\"diagram\" presStyleCnt=\"0\"><dgm:presLayoutVars>"
+      "<dgm:chPref val=\"1\"/><dgm:dir/><dgm:animOne val=\"branch\"/><dgm:animLvl "
+      "val=\"lvl\"/><dgm:resizeHandles/></dgm:presLayoutVars></dgm:prSet><dgm:spPr/></dgm:pt>";
+  connections += "<dgm:cxn modelId=\"" + ModelId(diagram, next++) + "\" type=\"presOf\" srcId=\"" +
+                 document + "\" destId=\"" + documentShape +
+                 "\" srcOrd=\"0\" destOrd=\"0\" presId=\"" + presentation + "\"/>";
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const std::string shape = ModelId(diagram, next++);
+    const std::string level = std::to_string(std::max(1, nodes[i].level));
+    points += "<dgm:pt modelId=\"" + shape + "\" type=\"pres\"><dgm:prSet presAssocID=\"" + ids[i] +
+              "\" presName=\"" + (nodes[i].level <= 1 ? "rootText" : "childText") +
+              "\" presStyleLbl=\"node" + level + "\" presStyleIdx=\"" + std::to_string(i) +
+              "\" presStyleCnt=\"" + std::to_string(nodes.size()) +
+              "\"><dgm:presLayoutVars><dgm:chPref val=\"3\"/><dgm:bulletEnabled val=\"1\"/>"
+              "</dgm:presLayoutVars></dgm:prSet><dgm:spPr/></dgm:pt>";
+    connections += "<dgm:cxn modelId=\"" + ModelId(diagram, next++) +
+                   "\" type=\"presOf\" srcId=\"" + ids[i] + "\" destId=\"" + shape +
+                   "\" srcOrd=\"0\" destOrd=\"0\" presId=\"" + presentation + "\"/>";
+    connections += "<dgm:cxn modelId=\"" + ModelId(diagram, next++) +
+                   "\" type=\"presParOf\" srcId=\"" + documentShape + "\" destId=\"" + shape +
+                   "\" srcOrd=\"" + std::to_string(i) + "\" destOrd=\"0\" presId=\"" +
+                   presentation + "\"/>";
+  }
+  return std::string(kDecl) + "<dgm:dataModel" + kDiagramParts + "><dgm:ptLst>" + points +
+         "</dgm:ptLst><dgm:cxnLst>" + connections +
+         "</dgm:cxnLst><dgm:bg/><dgm:whole/><dgm:extLst><a:ext "
+         "uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt "
+         "xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" relId=\"" +
+         drawing +
+         "\" minVer=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:ext>"
+         "</dgm:extLst></dgm:dataModel>";
+}
+
+// The layout, quick style and colours a diagram names: short definitions, as
+// the drawing kept beside them is what shows the diagram.
+std::string DiagramLayout() {
+  return std::string(kDecl) + "<dgm:layoutDef" + kDiagramParts +
+         " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/layout/hierarchy3\"><dgm:title "
+         "val=\"\"/><dgm:desc val=\"\"/><dgm:catLst><dgm:cat type=\"hierarchy\" pri=\"3000\"/>"
+         "<dgm:cat type=\"list\" pri=\"4000\"/></dgm:catLst><dgm:layoutNode name=\"diagram\">"
+         "<dgm:alg type=\"hierRoot\"/><dgm:shape><dgm:adjLst/></dgm:shape><dgm:presOf/>"
+         "<dgm:constrLst/><dgm:ruleLst/></dgm:layoutNode></dgm:layoutDef>";
+}
+
+std::string DiagramQuickStyle() {
+  return std::string(kDecl) + "<dgm:styleDef" + kDiagramParts +
+         " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/quickstyle/simple1\"><dgm:title "
+         "val=\"\"/><dgm:desc val=\"\"/><dgm:catLst><dgm:cat type=\"simple\" pri=\"10100\"/>"
+         "</dgm:catLst><dgm:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig "
+         "rig=\"threePt\" dir=\"t\"/></dgm:scene3d><dgm:styleLbl name=\"node1\"><dgm:scene3d>"
+         "<a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/>"
+         "</dgm:scene3d><dgm:sp3d/><dgm:txPr/><dgm:style><a:lnRef idx=\"2\"><a:scrgbClr r=\"0\" "
+         "g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"1\"><a:scrgbClr r=\"0\" g=\"0\" "
+         "b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/>"
+         "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef>"
+         "</dgm:style></dgm:styleLbl></dgm:styleDef>";
+}
+
+std::string DiagramColours() {
+  return std::string(kDecl) + "<dgm:colorsDef" + kDiagramParts +
+         " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/colors/accent1_2\"><dgm:title "
+         "val=\"\"/><dgm:desc val=\"\"/><dgm:catLst><dgm:cat type=\"accent1\" pri=\"11200\"/>"
+         "</dgm:catLst><dgm:styleLbl name=\"node1\"><dgm:fillClrLst meth=\"repeat\"><a:schemeClr "
+         "val=\"accent1\"/></dgm:fillClrLst><dgm:linClrLst meth=\"repeat\"><a:schemeClr "
+         "val=\"lt1\"/></dgm:linClrLst><dgm:effectClrLst/><dgm:txLinClrLst/><dgm:txFillClrLst "
+         "meth=\"repeat\"><a:schemeClr val=\"lt1\"/></dgm:txFillClrLst><dgm:txEffectClrLst/>"
+         "</dgm:styleLbl></dgm:colorsDef>";
+}
+
+// The drawing of a diagram's shapes, in the frame's own coordinates: each top
+// node heads a column, the nodes under it stand below it, indented by level.
+std::string DiagramDrawing(const std::vector<DiagramNode>& nodes, int diagram, Place place) {
+  if (!place.set()) place = {0, 0, 10515600, 4351338};
+  std::vector<std::vector<size_t>> columns;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].level <= 1 || columns.empty()) columns.emplace_back();
+    columns.back().push_back(i);
+  }
+  size_t rows = 1;
+  for (const auto& c : columns) rows = std::max(rows, c.size());
+  const long gap = 76200;
+  const long width =
+      (place.cx - gap * long(columns.size() - 1)) / long(std::max<size_t>(1, columns.size()));
+  const long height = (place.cy - gap * long(rows - 1)) / long(rows);
+  std::string shapes;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t r = 0; r < columns[c].size(); ++r) {
+      const DiagramNode& node = nodes[columns[c][r]];
+      const long indent = long(std::max(0, node.level - 1)) * width / 8;
+      const long x = long(c) * (width + gap) + indent, y = long(r) * (height + gap);
+      const std::string box = "<a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                              "\"/><a:ext cx=\"" + std::to_string(width - indent) + "\" cy=\"" +
+                              std::to_string(height) + "\"/>";
+      const std::string xfrm = "<a:xfrm>" + box + "</a:xfrm>";
+      const bool top = node.level <= 1;
+      shapes += "<dsp:sp modelId=\"" + ModelId(diagram, 2 + columns[c][r]) +
+                "\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+                "<dsp:spPr>" +
+                xfrm + "<a:prstGeom prst=\"roundRect\"><a:avLst/></a:prstGeom><a:solidFill>" +
+                (top ? "<a:schemeClr val=\"accent1\"/>"
+                     : "<a:schemeClr val=\"accent1\"><a:alpha val=\"90000\"/><a:tint "
+                       "val=\"40000\"/></a:schemeClr>") +
+                "</a:solidFill><a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"lt1\"/>"
+                "</a:solidFill></a:ln></dsp:spPr><dsp:txBody><a:bodyPr spcFirstLastPara=\"0\" "
+                "vert=\"horz\" wrap=\"square\" lIns=\"38100\" tIns=\"19050\" rIns=\"38100\" "
+                "bIns=\"19050\" anchor=\"ctr\" anchorCtr=\"0\"><a:noAutofit/></a:bodyPr>"
+                "<a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" sz=\"1000\"" +
+                (top ? " b=\"1\"><a:solidFill><a:schemeClr val=\"lt1\"/></a:solidFill>"
+                     : "><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>") +
+                "</a:rPr><a:t>" + Xml(node.text) + "</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm>" +
+                box + "</dsp:txXfrm></dsp:sp>";
+    }
+  }
+  return std::string(kDecl) + "<dsp:drawing" + kDiagramParts +
+         " xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:spTree>"
+         "<dsp:nvGrpSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr>"
+         "<dsp:grpSpPr/>" +
+         shapes + "</dsp:spTree></dsp:drawing>";
 }
 
 std::string PptxSlide(const Slide& slide) {
@@ -329,7 +742,11 @@ std::string PptxSlide(const Slide& slide) {
     columns += shape.kind != Shape::Title && !shape.place.set();
   }
   size_t column = 0;
-  for (const Shape& shape : slide.shapes) tree += PptxShape(shape, id, column, columns);
+  // Charts and diagrams name their parts after the pictures'.
+  int relationship = int(slide.pictures.size()) + 3;
+  for (const Shape& shape : slide.shapes) {
+    tree += PptxShape(shape, id, column, columns, relationship);
+  }
   return std::string(kDecl) + "<p:sld" + kNs + "><p:cSld><p:spTree>" + kGroupProps + tree +
          "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
 }
@@ -404,6 +821,7 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
                     "\"/></p:notesMasterIdLst>";
   }
   std::string slideIds;
+  int charts = 0, diagrams = 0;  // numbered through the deck
   for (size_t i = 0; i < slides.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     types += "<Override PartName=\"/ppt/slides/slide" + n + ".xml\" ContentType=\"" + ct +
@@ -414,6 +832,26 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
     if (!slides[i].notes.empty()) {
       types += "<Override PartName=\"/ppt/notesSlides/notesSlide" + n + ".xml\" ContentType=\"" +
                ct + "presentationml.notesSlide+xml\"/>";
+    }
+    std::vector<const Shape*> graphics;
+    CollectGraphics(slides[i].shapes, graphics);
+    for (const Shape* graphic : graphics) {
+      if (graphic->kind == Shape::ChartFrame) {
+        types += "<Override PartName=\"/ppt/charts/chart" + std::to_string(++charts) +
+                 ".xml\" ContentType=\"" + ct + "drawingml.chart+xml\"/>";
+        continue;
+      }
+      const std::string d = std::to_string(++diagrams);
+      for (const auto& [part, type] :
+           {std::pair{"data", ct + "drawingml.diagramData+xml"},
+            std::pair{"layout", ct + "drawingml.diagramLayout+xml"},
+            std::pair{"quickStyle", ct + "drawingml.diagramStyle+xml"},
+            std::pair{"colors", ct + "drawingml.diagramColors+xml"},
+            std::pair{"drawing",
+                      std::string("application/vnd.ms-office.drawingml.diagramDrawing+xml")}}) {
+        types += "<Override PartName=\"/ppt/diagrams/" + std::string(part) + d +
+                 ".xml\" ContentType=\"" + type + "\"/>";
+      }
     }
   }
   types += "</Types>";
@@ -442,6 +880,7 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
     package.Add("ppt/theme/theme2.xml", Theme());
   }
   int media = 0;
+  charts = diagrams = 0;
   for (size_t i = 0; i < slides.size(); ++i) {
     const Slide& slide = slides[i];
     const std::string n = std::to_string(i + 1);
@@ -459,6 +898,36 @@ void WritePptx(const std::vector<Slide>& slides, const std::string& path) {
       const std::string name = "image" + std::to_string(++media) + ".png";
       rels += Rel(int(k) + 3, "image", "../media/" + name);
       package.Add("ppt/media/" + name, slide.pictures[k], true);
+    }
+    // Charts and diagrams, in the order their frames name them.
+    int relationship = int(slide.pictures.size()) + 3;
+    std::vector<const Shape*> graphics;
+    CollectGraphics(slide.shapes, graphics);
+    for (const Shape* graphic : graphics) {
+      if (graphic->kind == Shape::ChartFrame) {
+        const std::string name = "chart" + std::to_string(++charts) + ".xml";
+        rels += Rel(relationship++, "chart", "../charts/" + name);
+        package.Add("ppt/charts/" + name, ChartPart(graphic->chart));
+        continue;
+      }
+      const int number = ++diagrams;
+      const std::string d = std::to_string(number) + ".xml";
+      const int first = relationship;
+      relationship += kDiagramRelationships;
+      rels += Rel(first, "diagramData", "../diagrams/data" + d) +
+              Rel(first + 1, "diagramLayout", "../diagrams/layout" + d) +
+              Rel(first + 2, "diagramQuickStyle", "../diagrams/quickStyle" + d) +
+              Rel(first + 3, "diagramColors", "../diagrams/colors" + d) +
+              RelOfType(first + 4,
+                        "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                        "../diagrams/drawing" + d);
+      package.Add("ppt/diagrams/data" + d,
+                  DiagramData(graphic->nodes, number, "rId" + std::to_string(first + 4)));
+      package.Add("ppt/diagrams/layout" + d, DiagramLayout());
+      package.Add("ppt/diagrams/quickStyle" + d, DiagramQuickStyle());
+      package.Add("ppt/diagrams/colors" + d, DiagramColours());
+      package.Add("ppt/diagrams/drawing" + d,
+                  DiagramDrawing(graphic->nodes, number, graphic->place));
     }
     package.Add("ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels));
   }

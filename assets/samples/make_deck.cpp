@@ -15,8 +15,11 @@
 // package carries one fixed date.
 //
 //   make_deck --bench COUNT FOLDER SEED
+//   make_deck --bench-rich COUNT FOLDER SEED
 //
-// writes COUNT realistic decks for the benchmarks instead (BenchDecks.cpp).
+// writes COUNT realistic decks for the benchmarks instead (BenchDecks.cpp);
+// --bench-rich the same decks with charts and SmartArt diagrams on some of
+// their slides.
 
 #include <cstdio>
 #include <cstring>
@@ -98,13 +101,15 @@ std::vector<Slide> ReadDeck(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace deck;
-  if (argc == 5 && std::strcmp(argv[1], "--bench") == 0) {
-    WriteBenchDecks(std::atoi(argv[2]), argv[3], std::strtoul(argv[4], nullptr, 10));
+  const bool rich = argc == 5 && std::strcmp(argv[1], "--bench-rich") == 0;
+  if (argc == 5 && (rich || std::strcmp(argv[1], "--bench") == 0)) {
+    WriteBenchDecks(std::atoi(argv[2]), argv[3], std::strtoul(argv[4], nullptr, 10), rich);
     return 0;
   }
   if (argc != 3) {
     std::cerr << "usage: make_deck SOURCE.deck OUTPUT.pptx|OUTPUT.odp\n"
-                 "       make_deck --bench COUNT FOLDER SEED\n";
+                 "       make_deck --bench COUNT FOLDER SEED\n"
+                 "       make_deck --bench-rich COUNT FOLDER SEED\n";
     return 2;
   }
   const std::vector<Slide> slides = ReadDeck(argv[1]);
