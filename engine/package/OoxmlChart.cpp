@@ -233,7 +233,6 @@ class ChartHandler : public xml::Handler {
       }
       cells.push_back(std::move(cell));
     }
-    sink_.countShapes(cells.size());
     chart.cells = std::move(cells);
     chart.rows = static_cast<int>(1 + categories_);
     chart.columns = static_cast<int>(1 + names_.size());
@@ -281,6 +280,7 @@ class ChartHandler : public xml::Handler {
         return;
       case Target::Name:
         if (index_ == 0 && !names_.back()) {
+          sink_.countShapes(1);
           names_.back() = sink_.take();
         } else {
           sink_.take();
@@ -293,6 +293,8 @@ class ChartHandler : public xml::Handler {
     QString text = sink_.take();
     if (index_ < 0) return;  // a point without its place is no point
     if (cells_.size() >= kMaxCells) TooLarge(QStringLiteral("%1 data points").arg(kMaxCells));
+    // Each cell counts against the deck's shapes as a table's does.
+    sink_.countShapes(1);
     categories_ = std::max(categories_, index_ + 1);
     const int column = target_ == Target::Categories ? 1 : static_cast<int>(names_.size()) + 1;
     cells_.push_back({static_cast<int>(index_ + 2), column, std::move(text)});
