@@ -3,9 +3,10 @@
 // ('<', a byte order mark or white space) as a flat OpenDocument presentation.
 // Other input is one XML part, wrapped in a small package so that the slide
 // and content handlers see it: the first byte picks a PresentationML slide
-// (even) or OpenDocument content (odd); for a slide, its second bit makes the
-// input the slide's notes page instead. Every input is read plainly and with
-// everything included.
+// (even) or OpenDocument content (odd); for a slide, its next two bits make
+// the input the slide itself (0), its notes page (1), the chart part of a
+// chart on it (2) or the data part of a SmartArt diagram on it (3). Every
+// input is read plainly and with everything included.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -105,9 +106,22 @@ constexpr std::string_view kPresentationRels =
 constexpr std::string_view kSlide =
     R"(<p:sld xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main">)"
     R"(<p:cSld><p:spTree/></p:cSld></p:sld>)";
+// A slide with a chart in a group and a SmartArt diagram.
+constexpr std::string_view kGraphicsSlide =
+    R"(<p:sld xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><p:cSld><p:spTree>)"
+    R"(<p:grpSp><p:graphicFrame><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+    R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rId2"/>)"
+    R"(</a:graphicData></a:graphic></p:graphicFrame></p:grpSp>)"
+    R"(<p:graphicFrame><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram">)"
+    R"(<dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram" r:dm="rId3"/>)"
+    R"(</a:graphicData></a:graphic></p:graphicFrame></p:spTree></p:cSld></p:sld>)";
 constexpr std::string_view kSlideRels =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide" Target="../notesSlides/notesSlide1.xml"/></Relationships>)";
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide" Target="../notesSlides/notesSlide1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="../charts/chart1.xml"/>)"
+    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData" Target="../diagrams/data1.xml"/></Relationships>)";
 
 }  // namespace
 
@@ -118,19 +132,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (size >= 1 && std::string_view("<\xEF \t\r\n").find(bytes[0]) != std::string_view::npos)) {
     package.assign(bytes);
   } else if (size >= 1 && (data[0] & 1) == 0) {
-    const bool notes = (data[0] & 2) != 0;
+    const int part = (data[0] >> 1) & 3;
+    const std::string_view input = bytes.substr(1);
+    const std::string_view slide = part == 0 ? input : part == 1 ? kSlide : kGraphicsSlide;
     package = StoredZip({{"[Content_Types].xml", kTypes},
                          {"_rels/.rels", kRels},
                          {"ppt/presentation.xml", kPresentation},
                          {"ppt/_rels/presentation.xml.rels", kPresentationRels},
-                         {"ppt/slides/slide1.xml", notes ? kSlide : bytes.substr(1)},
+                         {"ppt/slides/slide1.xml", slide},
                          {"ppt/slides/_rels/slide1.xml.rels", kSlideRels},
-                         {"ppt/notesSlides/notesSlide1.xml", notes ? bytes.substr(1) : kSlide}});
+                         {"ppt/notesSlides/notesSlide1.xml", part == 1 ? input : kSlide},
+                         {"ppt/charts/chart1.xml", part == 2 ? input : kSlide},
+                         {"ppt/diagrams/data1.xml", part == 3 ? input : kSlide}});
   } else if (size >= 1) {
     package = StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
                          {"content.xml", bytes.substr(1)}});
   }
-  for (const tabulon::Include include : {tabulon::Include{}, tabulon::Include{true, true, true}}) {
+  const tabulon::Include everything{true, true, true, true, true};
+  for (const tabulon::Include include : {tabulon::Include{}, everything}) {
     try {
       tabulon::ReadPresentationBytes(package.data(), package.size(), QStringLiteral("fuzz.pptx"),
                                      include);
