@@ -206,9 +206,8 @@ TEST(PptxInclude, GivesWhatIsAskedForWhereItStands) {
   }
 }
 
-TEST(PptxInclude, StrictNamespacesToo) {
-  std::vector<ZipEntry> entries =
-      WithNotes(Pptx({Group(TextBox({"m"})) + Table({Cell({"t"})})}), 1, kNotesPage);
+// The package in the strict namespaces of its parts and graphic data.
+std::vector<ZipEntry> Strict(std::vector<ZipEntry> entries) {
   const std::pair<std::string, std::string> map[] = {
       {"http://schemas.openxmlformats.org/presentationml/2006/main",
        "http://purl.oclc.org/ooxml/presentationml/main"},
@@ -216,6 +215,10 @@ TEST(PptxInclude, StrictNamespacesToo) {
        "http://purl.oclc.org/ooxml/drawingml/main"},
       {"http://schemas.openxmlformats.org/drawingml/2006/table",
        "http://purl.oclc.org/ooxml/drawingml/table"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/chart",
+       "http://purl.oclc.org/ooxml/drawingml/chart"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/diagram",
+       "http://purl.oclc.org/ooxml/drawingml/diagram"},
       {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
        "http://purl.oclc.org/ooxml/officeDocument/relationships"},
   };
@@ -228,8 +231,14 @@ TEST(PptxInclude, StrictNamespacesToo) {
       }
     }
   }
+  return entries;
+}
+
+TEST(PptxInclude, StrictNamespacesToo) {
   QTemporaryDir dir;
-  const QString path = test::WriteDeck(dir, "strict.pptx", entries);
+  const QString path = test::WriteDeck(
+      dir, "strict.pptx",
+      Strict(WithNotes(Pptx({Group(TextBox({"m"})) + Table({Cell({"t"})})}), 1, kNotesPage)));
   EXPECT_EQ(Walk(ReadPresentation(path, QDate(2024, 1, 1), kAll), kAll),
             "1:1 path 1 1 group m\n1:2 r1c1 table t\n1:2 notes n1\rn2\n");
 }
@@ -360,11 +369,10 @@ struct LinkedPart {
   std::string data;
 };
 
+// The relationships join those the slide has already (its notes page's).
 std::vector<ZipEntry> WithParts(std::vector<ZipEntry> entries, int slide,
                                 const std::vector<LinkedPart>& parts) {
-  std::string rels =
-      R"(<?xml version="1.0" encoding="UTF-8"?>)"
-      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  std::string rels;
   for (const LinkedPart& part : parts) {
     const bool chart = part.name.rfind("charts/", 0) == 0;
     rels += R"(<Relationship Id=")" + part.id +
@@ -372,8 +380,17 @@ std::vector<ZipEntry> WithParts(std::vector<ZipEntry> entries, int slide,
             (chart ? "chart" : "diagramData") + R"(" Target="../)" + part.name + R"("/>)";
     if (!part.data.empty()) entries.push_back({"ppt/" + part.name, part.data});
   }
+  const std::string name = "ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels";
+  for (ZipEntry& e : entries) {
+    if (e.name != name) continue;
+    e.data.insert(e.data.rfind("</Relationships>"), rels);
+    return entries;
+  }
   entries.push_back(
-      {"ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels", rels + "</Relationships>"});
+      {name,
+       R"(<?xml version="1.0" encoding="UTF-8"?>)"
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+           rels + "</Relationships>"});
   return entries;
 }
 
@@ -613,6 +630,29 @@ TEST(PptxInclude, SmartArtGivesItsNodesInOutlineOrder) {
             "1:1 shape before\n1:2 path 2 1 l1 smartart Top\rA\n1:2 path 2 1 l2 smartart Helper\n"
             "1:2 path 2 1 l2 smartart Child\n1:2 path 2 1 l3 smartart Grand\n"
             "1:2 path 2 1 l1 smartart Top B\n1:2 path 2 1 l2 smartart \n1:3 shape after\n");
+}
+
+// Charts and diagrams in the strict namespaces, on a slide with notes: the
+// slide's relationships serve both.
+TEST(PptxInclude, StrictChartsAndDiagramsBesideNotes) {
+  const std::string chart = ChartPart(
+      Rich("<a:p><a:r><a:t>T</a:t></a:r></a:p>") +
+      PlotArea("<c:areaChart>" +
+               Series(NameRef("S"), "<c:cat>" + Reference("str", 1, Pt(0, "k")) + "</c:cat>",
+                      "<c:val>" + Reference("num", 1, Pt(0, "4")) + "</c:val>") +
+               "</c:areaChart>"));
+  const std::string data =
+      DataPart({{"0", "doc", nullptr}, {"1", "", "<a:p><a:r><a:t>n</a:t></a:r></a:p>"}},
+               Connection("0", "1", 0));
+  QTemporaryDir dir;
+  const QString path = test::WriteDeck(
+      dir, "strict-graphics.pptx",
+      Strict(
+          WithParts(WithNotes(Pptx({ChartFrame("rId7") + DiagramFrame("rId8")}), 1, kNotesPage), 1,
+                    {{"rId7", "charts/chart7.xml", chart}, {"rId8", "diagrams/data8.xml", data}})));
+  EXPECT_EQ(Walk(ReadPresentation(path, QDate(2024, 1, 1), kEverything), kEverything),
+            "1:1 chart T\n1:1 r1c2 chart S\n1:1 r2c1 chart k\n1:1 r2c2 chart 4\n"
+            "1:2 l1 smartart n\n1:2 notes n1\rn2\n");
 }
 
 // A chart or diagram whose part is missing, damaged, not what it should be,
