@@ -134,11 +134,15 @@ def compare(deck):
         counts['chart'] = sum(1 for l in theirs if l.split(':')[0].split()[1:2] == ['chart'])
         return place_lines(records(deck)), theirs, counts, theirs
     if suffix in PPT:
-        return (ppt_lines(records(deck)), script_lines('ppt-include-text.py', deck, False),
-                counts, None)
+        theirs = script_lines('ppt-include-text.py', deck, False)
+        return ppt_lines(records(deck)), theirs, counts, theirs
     return None
 
 
+# Decks written here, from XML, for what the corpus holds nowhere: scatter
+# charts, multi-level and literal categories, a title from a cell, an automatic
+# title, series without names, missing points, charts and SmartArt inside
+# groups, assistants and nested SmartArt nodes, hidden OpenDocument pages.
 PML = ('xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
        'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
@@ -391,6 +395,24 @@ def odp_parts():
     }
 
 
+# A flat OpenDocument deck whose second page is hidden; LibreOffice turns it
+# into a PowerPoint 97-2003 deck with a hidden slide.
+FLAT = (
+    '<?xml version="1.0" encoding="UTF-8"?><office:document %s '
+    'office:mimetype="application/vnd.oasis.opendocument.presentation"><office:automatic-styles>'
+    '<style:style style:name="dp1" style:family="drawing-page">'
+    '<style:drawing-page-properties presentation:visibility="hidden"/></style:style>'
+    '</office:automatic-styles><office:master-styles><style:master-page style:name="Default"/>'
+    '</office:master-styles><office:body><office:presentation>'
+    '<draw:page draw:name="one" draw:master-page-name="Default">%s</draw:page>'
+    '<draw:page draw:name="two" draw:style-name="dp1" draw:master-page-name="Default">%s%s%s'
+    '</draw:page></office:presentation></office:body></office:document>') % (
+        ODF.replace(' office:version="1.3"', ''), *(
+            '<draw:frame presentation:class="%s" svg:x="1cm" svg:y="%dcm" svg:width="10cm" '
+            'svg:height="2cm"><draw:text-box><text:p>%s</text:p></draw:text-box></draw:frame>'
+            % (cls, y, t) for cls, y, t in (('title', 1, 'Shown'), ('title', 1, 'Hidden'),
+                                            ('subtitle', 4, 'Sub'), ('outline', 7, 'Body'))))
+
 # The made decks as the independent reading must give them.
 MADE_PPTX = [
     '1/1 ph=title: T', '1/2 chart ph=body: Scat\vter\nsecond', '1/2 chart r1c2 ph=body: X-Y',
@@ -411,6 +433,10 @@ MADE_ODP = [
     '1/2 chart 2.2 r2c2 hidden: 1', '1/2 chart 2.2 r2c3 hidden: 2', '2/1 ph=subtitle: Sub',
     '2/2 ph=body: Body', '2/3 chart r1c2 ph=other: S', '2/3 chart r1c3 ph=other: S',
     '2/3 chart r2c2 ph=other: 3', '2/3 chart r3c1 ph=other: x', '2/3 chart r3c4 ph=other: -4.5']
+MADE_FODP = ['1/1 ph=title: Shown', '2/1 ph=title hidden: Hidden', '2/2 ph=subtitle hidden: Sub',
+             '2/3 ph=body hidden: Body']
+# LibreOffice's notes pages left aside; it writes these frames as no placeholders.
+MADE_PPT = ['1.1 Shown', '2.1 hidden Hidden', '2.2 hidden Sub', '2.3 hidden Body']
 
 
 def write_package(path, parts):
@@ -443,13 +469,41 @@ print('include corpus: %d decks checked, %d differ; %d chart and %d SmartArt tex
 if not totals['chart'] or not totals['smartart']:
     print('FAIL: the corpus gives no chart or no SmartArt text to compare', file=sys.stderr)
 
-with tempfile.TemporaryDirectory() as folder:
+def convert_to_ppt(flat, folder):
+    """LibreOffice's PowerPoint 97-2003 version of `flat`, or None without it."""
+    command = ['soffice', '-env:UserInstallation=' + (folder / 'profile').as_uri(), '--headless',
+               '--convert-to', 'ppt', '--outdir', str(folder), str(flat)]
+    try:
+        subprocess.run(command, capture_output=True, check=False, timeout=300)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    ppt = flat.with_suffix('.ppt')
+    return ppt if ppt.exists() else None
+
+
+with tempfile.TemporaryDirectory() as name:
+    folder = pathlib.Path(name)
+    made = []
     for name, parts, want in (('made.pptx', pptx_parts(), MADE_PPTX),
                               ('made.odp', odp_parts(), MADE_ODP)):
-        deck = pathlib.Path(folder) / name
-        write_package(deck, parts)
+        write_package(folder / name, parts)
+        made.append((folder / name, want))
+    (folder / 'hidden.fodp').write_text(FLAT, encoding='utf-8')
+    made.append((folder / 'hidden.fodp', MADE_FODP))
+    ppt = convert_to_ppt(folder / 'hidden.fodp', folder)
+    if ppt is None:
+        print('made hidden.ppt: skipped, LibreOffice (soffice) cannot convert here')
+    else:
+        made.append((ppt, MADE_PPT))
+    for deck, want in made:
+        name = deck.name
         ours, theirs, counts, read = compare(deck)
-        got = place_lines(read) if deck.suffix == '.pptx' else read
+        if deck.suffix == '.pptx':
+            got = place_lines(read)
+        elif deck.suffix == '.ppt':
+            got = [l for l in theirs if ' n ' not in l]
+        else:
+            got = read
         if got != want:
             failures += 1
             print('FAIL: %s: the independent reading is not the one worked out by hand'
@@ -459,7 +513,7 @@ with tempfile.TemporaryDirectory() as folder:
             failures += 1
             print('FAIL: %s: the two readings differ' % name, file=sys.stderr)
             show_difference(ours, theirs)
-        print('made %s: %d chart and %d SmartArt texts compared'
-              % (name, counts['chart'], counts['smartart']))
+        print('made %s: %d texts compared, %d of charts and %d of SmartArt'
+              % (name, len(read), counts['chart'], counts['smartart']))
 
 sys.exit(1 if failures or checked == 0 or not all(totals.values()) else 0)
