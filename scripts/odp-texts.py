@@ -154,13 +154,16 @@ def table_cells(table, slide):
 
 def chart_texts(document, slide):
     """A chart sub-document's title (row 0) and the non-empty cells of its own
-    table but the corner: [(row, column, text)]."""
+    table but the corner: [(row, column, text)]. A cell's value is its
+    office:value when it has one (so an empty one leaves the cell out), else
+    its text."""
     chart = document.find('office:body/office:chart/chart:chart', NS)
     if chart is None:
         return []
     out = []
+    # A title is its paragraphs; a title element without one stores none.
     title = chart.find('chart:title', NS)
-    if title is not None:
+    if title is not None and paragraphs(title, slide):
         out.append((0, 0, '\r'.join(paragraphs(title, slide))))
     table = chart.find('table:table', NS)
     if table is None:

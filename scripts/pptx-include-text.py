@@ -196,10 +196,11 @@ def points(source):
             idx = int(pt.get("idx", ""))
         except ValueError:
             continue
-        if idx < 0 or idx in out:
-            continue
         v = child(pt, C, "v")
-        out[idx] = (v.text or "") if v is not None else ""
+        # A point without a value stores nothing.
+        if idx < 0 or idx in out or v is None:
+            continue
+        out[idx] = v.text or ""
     return out
 
 
@@ -264,6 +265,7 @@ def chart_texts(space, slide_number):
         name = series_name(ser)
         if name is not None:
             cells[(1, 2 + s)] = name
+        # The categories are those of the first series that stores a label.
         if categories is None:
             found = data_points(cat if cat is not None else child(ser, C, "xVal"))
             if found:
@@ -277,7 +279,10 @@ def chart_texts(space, slide_number):
 
 
 def diagram_texts(data, slide_number):
-    """A SmartArt data model's nodes in outline order: (level, text)."""
+    """A SmartArt data model's nodes in outline order: (level, text). The
+    outline is the tree of parent-of connections below the document point,
+    children by their order at the parent, depth first; every point in it
+    counts a level, but only content points (node, assistant) give text."""
     pts = {}
     doc = None
     for pt in (e for lst in data if is_(lst, DGM, "ptLst") for e in lst if is_(e, DGM, "pt")):
