@@ -517,8 +517,13 @@ void WriteBenchDecks(int count, const std::string& folder, unsigned long seed, b
     DeckMaker maker(deckSeed);
     std::vector<Slide> slides = maker.make();
     if (rich) {
-      const DeckMaker::Graphics added =
-          DeckMaker(deckSeed * 0x9E3779B97F4A7C15ull + 0x5EEDu, maker.script()).enrich(slides);
+      // The charts' generator starts from the deck's seed well mixed: seeds
+      // one apart would give two decks the same draws one step apart.
+      std::uint64_t charts = deckSeed ^ 0x5EEDC4A27ull;
+      charts = (charts ^ (charts >> 33)) * 0xFF51AFD7ED558CCDull;
+      charts = (charts ^ (charts >> 33)) * 0xC4CEB9FE1A85EC53ull;
+      charts ^= charts >> 33;
+      const DeckMaker::Graphics added = DeckMaker(charts, maker.script()).enrich(slides);
       graphics.charts += added.charts;
       graphics.diagrams += added.diagrams;
     }
