@@ -54,8 +54,10 @@ n
 --fi	--files-from
 --per	--per-sheet
 --inc	--include
---include|	all|groups|notes|tables
+--include|	all|charts|groups|notes|smartart|tables
 --include|n	notes
+--include|=|notes,s	notes,smartart
+--ski	--skip-hidden
 --include|=|tables,n	tables,notes
 --include=g	--include=groups
 EOF
