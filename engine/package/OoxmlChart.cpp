@@ -190,7 +190,9 @@ class ChartHandler : public xml::Handler {
         endValue();
         break;
       case Mode::Cache:
-        if (target_ == Target::Categories) categoriesTaken_ = true;
+        // A cache that stores no label leaves the categories to the next
+        // series that has them.
+        if (target_ == Target::Categories && labelStored_) categoriesTaken_ = true;
         break;
       default:
         break;
@@ -296,6 +298,7 @@ class ChartHandler : public xml::Handler {
     // Each cell counts against the deck's shapes as a table's does.
     sink_.countShapes(1);
     categories_ = std::max(categories_, index_ + 1);
+    if (target_ == Target::Categories) labelStored_ = true;
     const int column = target_ == Target::Categories ? 1 : static_cast<int>(names_.size()) + 1;
     cells_.push_back({static_cast<int>(index_ + 2), column, std::move(text)});
   }
@@ -308,6 +311,7 @@ class ChartHandler : public xml::Handler {
   std::int64_t index_ = -1;  // the point being read
   bool firstLevel_ = false;  // the next level of a level cache is its first
   bool categoriesTaken_ = false;
+  bool labelStored_ = false;  // a category's label has been taken
   std::optional<QString> title_;
   std::vector<std::optional<QString>> names_;  // each series' name, when stored
   std::vector<TableCell> cells_;               // categories and values, as stored

@@ -523,6 +523,16 @@ std::vector<ChartCase> ChartCases() {
                                "</c:val>") +
                     "</c:pieChart>"),
        "title From a cell\nr1c2 S\nr2c1 Jan\nr2c2 1\nr3c1 Feb\nr3c2 2\nr4c1 Mar\nr4c2 3\n5x2"});
+  // A first series whose categories store no label leaves them to the next.
+  cases.push_back(
+      {"CategoriesFromTheFirstSeriesThatStoresAny",
+       PlotArea(
+           "<c:barChart>" +
+           Series(NameRef("P"), "<c:cat>" + Reference("str", 0, "") + "</c:cat>",
+                  "<c:val>" + Reference("num", 1, Pt(0, "4")) + "</c:val>") +
+           Series(NameRef("Q"), "<c:cat>" + Reference("str", 1, Pt(0, "Only")) + "</c:cat>", "") +
+           "</c:barChart>"),
+       "r1c2 P\nr1c3 Q\nr2c1 Only\nr2c2 4\n2x3"});
   // A chart without series gives its title alone.
   cases.push_back({"NoSeries",
                    Rich("<a:p><a:r><a:t>Empty</a:t></a:r></a:p>") + PlotArea("<c:barChart/>"),
