@@ -205,7 +205,8 @@ TEST(PptSlideRoles, CorpusDecks) {
   // The 3 by 4 table of empty cells on the groups deck.
   QFile groups(tabulon::test::CorpusDir() + QStringLiteral("/apache-tika/testPPT_groups.ppt"));
   ASSERT_TRUE(groups.open(QIODevice::ReadOnly));
-  const auto& table = ReadDeck(groups.readAll(), kAll).slides[0].shapes[1];
+  const tabulon::Deck deck = ReadDeck(groups.readAll(), kAll);
+  const tabulon::Shape& table = deck.slides[0].shapes[1];
   EXPECT_EQ(std::pair(table.rows, table.columns), std::pair(3, 4));
 }
 
