@@ -2,7 +2,7 @@
 """Extracts the text of many presentations with Dask, on one machine or a cluster.
 
     dask_extract.py [--workers N | --scheduler ADDRESS] [--include KINDS]
-                    [--partitions N] --output DIR PATH...
+                    [--skip-hidden] [--partitions N] --output DIR PATH...
 
 Each PATH is a presentation, a folder (every presentation below it: .pptx,
 .ppt, .odp and their relatives) or a glob, on the local disk or at any URL
@@ -21,7 +21,8 @@ most 1,000 files each, whichever is more.
 --workers N starts a local cluster of N worker processes (default: one per
 processor); --scheduler ADDRESS uses a running distributed scheduler
 (tcp://host:8786) instead. --include takes what tabulon-import --include
-takes (tables, groups, notes or all, comma-separated).
+takes (tables, groups, notes, charts, smartart or all, comma-separated),
+and --skip-hidden leaves out the slides hidden in the slide show, as there.
 
 Files that cannot be read are listed on standard error, one line each, after
 the run; the exit status is then 1.
@@ -84,7 +85,7 @@ def record_line(record):
         return json.dumps(record).encode('ascii') + b'\n'
 
 
-def extract_partition(files, output, include):
+def extract_partition(files, output, include, skip_hidden=False):
     """Reads the (position, path) pairs of one partition and writes their
     records as one shard; returns the failures' messages."""
     files = list(files)
@@ -98,9 +99,10 @@ def extract_partition(files, output, include):
                 if is_url(path):
                     # Read into memory: the data never touches the worker's disk.
                     with fsspec.open(path, 'rb') as data:
-                        records = tabulon.read(data.read(), include=include, name=path)
+                        records = tabulon.read(data.read(), include=include, name=path,
+                                               skip_hidden=skip_hidden)
                 else:
-                    records = tabulon.read(path, include=include)
+                    records = tabulon.read(path, include=include, skip_hidden=skip_hidden)
             except tabulon.ReadError as error:
                 failures.append(error.message)
                 continue
@@ -112,7 +114,7 @@ def extract_partition(files, output, include):
     return failures
 
 
-def run(files, output, include, client, partitions=None):
+def run(files, output, include, client, partitions=None, skip_hidden=False):
     """Extracts `files` into shards in `output` on `client`'s cluster; returns
     the failures' messages."""
     if not files:
@@ -127,7 +129,7 @@ def run(files, output, include, client, partitions=None):
     fs, path = fsspec.core.url_to_fs(output)
     fs.makedirs(path, exist_ok=True)
     bag = dask.bag.from_sequence(list(enumerate(files)), npartitions=partitions)
-    failures = bag.map_partitions(extract_partition, output, include)
+    failures = bag.map_partitions(extract_partition, output, include, skip_hidden)
     return client.compute(failures).result()
 
 
@@ -137,7 +139,10 @@ def main(argv=None):
     where = parser.add_mutually_exclusive_group()
     where.add_argument('--workers', type=int, help='worker processes of a local cluster')
     where.add_argument('--scheduler', help='address of a running distributed scheduler')
-    parser.add_argument('--include', default='', help='tables, groups, notes or all')
+    parser.add_argument('--include', default='',
+                        help='tables, groups, notes, charts, smartart or all')
+    parser.add_argument('--skip-hidden', action='store_true',
+                        help='leave out the slides hidden in the slide show')
     parser.add_argument('--partitions', type=int,
                         help='partitions, and so shards (default: 2 per worker, '
                         'at most %d files each)' % FILES_PER_SHARD)
@@ -148,8 +153,8 @@ def main(argv=None):
         parser.error('--workers takes a number from 1 up')
 
     kinds = [k for k in args.include.split(',') if k]
-    if any(k not in ('tables', 'groups', 'notes', 'all') for k in kinds):
-        parser.error('--include takes tables, groups, notes or all')
+    if any(k not in ('tables', 'groups', 'notes', 'charts', 'smartart', 'all') for k in kinds):
+        parser.error('--include takes tables, groups, notes, charts, smartart or all')
 
     files = [f for argument in args.paths for f in presentations(argument)]
     if args.scheduler:
@@ -160,7 +165,8 @@ def main(argv=None):
                                processes=True, dashboard_address=None)
         client = Client(cluster)
     try:
-        failures = run(files, args.output, args.include, client, args.partitions)
+        failures = run(files, args.output, args.include, client, args.partitions,
+                       args.skip_hidden)
     finally:
         client.close()
         if cluster is not None:

@@ -63,7 +63,10 @@ def test_local_cluster_gives_the_drivers_records(tmp_path, where):
     decks.mkdir()
     generate(decks, 60)
     corpus = SOURCE / 'tests' / 'corpus'
-    for sample in ['apache-poi/41246-2.ppt', 'odfdo/example.odp']:
+    # A deck with hidden slides, charts and SmartArt, which the run leaves
+    # out and takes as the driver does.
+    for sample in ['apache-poi/41246-2.ppt', 'odfdo/example.odp',
+                   'apache-tika/testPPT_various2.pptx']:
         if (corpus / sample).exists():
             shutil.copyfile(corpus / sample, decks / pathlib.Path(sample).name)
     (decks / 'broken.pptx').write_bytes(b'PK\x03\x04 cut short')
@@ -72,7 +75,7 @@ def test_local_cluster_gives_the_drivers_records(tmp_path, where):
 
     out = tmp_path / 'out'
     run = subprocess.run([sys.executable, str(SOURCE / 'examples' / 'dask_extract.py'),
-                          *where, '--include', 'all', '--output', str(out),
+                          *where, '--include', 'all', '--skip-hidden', '--output', str(out),
                           str(decks)], capture_output=True, text=True, check=False)
     assert run.returncode == 1, run.stderr
     broken = str(decks / 'broken.pptx')
@@ -81,7 +84,8 @@ def test_local_cluster_gives_the_drivers_records(tmp_path, where):
     shards = sorted(out.glob('part-*.jsonl'))
     assert len(shards) == 4  # two partitions for each worker
     ours = [line for shard in shards for line in shard.read_text().splitlines()]
-    driver = subprocess.run([DRIVER, '--include', 'all', '--format', 'jsonl', '-o', '-', '--']
+    driver = subprocess.run([DRIVER, '--include', 'all', '--skip-hidden', '--format', 'jsonl',
+                             '-o', '-', '--']
                             + files, capture_output=True, text=True, check=False)
     assert broken in driver.stderr
     theirs = driver.stdout.splitlines()
