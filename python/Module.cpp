@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <optional>
@@ -62,6 +63,10 @@ QString PathOf(py::handle path) {
   char* data = nullptr;
   Py_ssize_t size = 0;
   if (PyBytes_AsStringAndSize(bytes.ptr(), &data, &size) != 0) throw py::error_already_set();
+  // A name holding NUL names no file: cut there, it would name another one.
+  if (std::memchr(data, '\0', static_cast<std::size_t>(size)) != nullptr) {
+    throw py::value_error("embedded null byte");
+  }
   return FileNameFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
 }
 
@@ -196,9 +201,21 @@ py::list Read(py::object source, py::object include, py::object name, bool skipH
       data = PyBytes_AS_STRING(source.ptr());
       size = static_cast<std::size_t>(PyBytes_GET_SIZE(source.ptr()));
     } else {
-      const py::buffer_info info = py::reinterpret_borrow<py::buffer>(source).request();
-      copy = QByteArray(static_cast<const char*>(info.ptr),
-                        static_cast<qsizetype>(info.size * info.itemsize));
+      // Any other buffer is copied as its bytes in C order, whatever its
+      // strides (a reversed or sliced memoryview, say), as bytes() would.
+      Py_buffer view;
+      if (PyObject_GetBuffer(source.ptr(), &view, PyBUF_FULL_RO) != 0) {
+        throw py::error_already_set();
+      }
+      try {
+        copy = QByteArray(static_cast<qsizetype>(view.len), Qt::Uninitialized);
+      } catch (...) {
+        PyBuffer_Release(&view);
+        throw;
+      }
+      const int copied = PyBuffer_ToContiguous(copy.data(), &view, view.len, 'C');
+      PyBuffer_Release(&view);
+      if (copied != 0) throw py::error_already_set();
       data = copy.constData();
       size = static_cast<std::size_t>(copy.size());
     }

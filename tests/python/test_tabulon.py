@@ -181,6 +181,31 @@ def test_wrong_arguments_raise_the_usual_errors():
         tabulon.read(deck, include='all')
 
 
+def test_any_buffer_is_read_as_its_bytes_in_order():
+    import array
+    deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
+    data = pathlib.Path(deck).read_bytes()
+    expected = tabulon.read(data, name=deck)
+    # Strided views are read as bytes() reads them, never past their ends.
+    assert tabulon.read(memoryview(data[::-1])[::-1], name=deck) == expected
+    with pytest.raises(tabulon.ReadError):
+        tabulon.read(memoryview(bytes(64 << 20))[::-1])
+    padded = bytes(b for pair in zip(data, bytes(len(data))) for b in pair)
+    assert tabulon.read(memoryview(padded)[::2], name=deck) == expected
+    # A buffer of wider items is read as its bytes.
+    if len(data) % 2 == 0:
+        assert tabulon.read(array.array('H', data), name=deck) == expected
+
+
+def test_a_name_holding_nul_is_refused_as_open_refuses_it(tmp_path):
+    deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
+    with pytest.raises(ValueError, match='null'):
+        tabulon.read(deck + '\x00.txt')
+    for name in [deck + '\x00.txt', os.fsencode(deck) + b'\x00.txt']:
+        with pytest.raises(ValueError, match='null'):
+            list(tabulon.read_many([deck, name]))
+
+
 def test_texts_beyond_the_basic_plane_and_paragraphs_as_the_driver(tmp_path):
     import importlib.util
     spec = importlib.util.spec_from_file_location(
