@@ -42,13 +42,14 @@ int RunCommand(const ImportOptions& options) {
   // Files are taken as given; folders expand as the folder import would.
   CliHost expansionUi({}, options);
   Selection selection(options);
+  bool refused = false;  // a listed entry that names no file
   for (const PathSource& source : options.sources) {
     if (!source.isList) {
       selection.add(source.text, expansionUi);
       continue;
     }
     QString problem;
-    const QStringList listed = ReadPathList(source.text, options.nulSeparated, problem);
+    const QStringList listed = ReadPathList(source.text, options.nulSeparated, problem, refused);
     if (!problem.isEmpty()) {
       PrintLine(problem);
       return kExitFailure;
@@ -67,7 +68,7 @@ int RunCommand(const ImportOptions& options) {
                                                           : WriteText(files, options);
   if (!FinishStandardOutput()) return kExitFailure;
   // What could be read is written; a folder left out still fails the command.
-  return status == kExitOk && selection.incomplete() ? kExitFailure : status;
+  return status == kExitOk && (selection.incomplete() || refused) ? kExitFailure : status;
 }
 
 }  // namespace tabulon::cli

@@ -56,7 +56,7 @@ void Selection::add(const QString& path, UserInterface& ui) {
   }
 }
 
-QStringList ReadPathList(const QString& name, bool nulSeparated, QString& problem) {
+QStringList ReadPathList(const QString& name, bool nulSeparated, QString& problem, bool& refused) {
   const bool standardInput = name == QLatin1String("-");
   const int fd =
       standardInput ? STDIN_FILENO : ::open(FileNameBytes(name).constData(), O_RDONLY | O_CLOEXEC);
@@ -81,9 +81,22 @@ QStringList ReadPathList(const QString& name, bool nulSeparated, QString& proble
   }
   QStringList paths;
   const char separator = nulSeparated ? '\0' : '\n';
+  qsizetype number = 0;
   for (QByteArray line : bytes.split(separator)) {
+    ++number;
     // A list written on Windows ends its lines with CR LF.
     if (!nulSeparated && line.endsWith('\r')) line.chop(1);
+    // No file name holds a NUL byte: cut there, the line would name another
+    // file than it says.
+    if (line.contains('\0')) {
+      PrintLine(QStringLiteral("tabulon-import: %1: line %2 holds a NUL byte, which no file name "
+                               "can hold; it is left out (use --null for a list of NUL-ended "
+                               "paths)")
+                    .arg(standardInput ? QStringLiteral("standard input") : name)
+                    .arg(number));
+      refused = true;
+      continue;
+    }
     // A path is the bytes the list gives, UTF-8 or not.
     if (!line.isEmpty()) paths << FileNameFromBytes(line);
   }

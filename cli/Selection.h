@@ -32,6 +32,8 @@ class Selection {
 // The paths of a --files-from list ("-": standard input), one per line or,
 // with `nulSeparated`, ended by NUL; each path is the bytes the list gives.
 // `problem` is set to the line to print when the list cannot be read.
-QStringList ReadPathList(const QString& name, bool nulSeparated, QString& problem);
+// A line holding a NUL byte is named on standard error and left out, and
+// `refused` set.
+QStringList ReadPathList(const QString& name, bool nulSeparated, QString& problem, bool& refused);
 
 }  // namespace tabulon::cli

@@ -221,6 +221,23 @@ TEST_F(HostileInputTest, AFolderThatGivesNothingIsNamed) {
   EXPECT_TRUE(result.err.contains("tabulon-import: no files to import; nothing written\n"));
 }
 
+TEST_F(HostileInputTest, AListedNameHoldingNulIsRefusedNotCutShort) {
+  // "a.pptx\0.txt" would open a.pptx if cut at the NUL: the line is named and
+  // left out, the other lines are read, and the command fails.
+  const QString a = Deck("a.pptx", {"from a"});
+  const QString b = Deck("b.pptx", {"from b"});
+  const QString list = Out("list.txt");
+  test::WriteBytes(list, a.toUtf8() + QByteArray("\0.txt\n", 6) + b.toUtf8() + "\n");
+  const Result result = Import({"--format", "csv", "--files-from", list});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "from b\r\n");
+  EXPECT_TRUE(result.err.contains("tabulon-import: " + list +
+                                  ": line 1 holds a NUL byte, which no file name can hold"))
+      << result.err.toStdString();
+  // With --null the same bytes are two entries, as that format says.
+  EXPECT_EQ(Import({"--format", "csv", "--null", "--files-from", list}).out.left(8), "from a\r\n");
+}
+
 TEST_F(HostileInputTest, OnlyARegularFileIsReplacedAndTheOutputNeedsAName) {
   const QString deck = Deck("deck.pptx", {"x"});
   const QString pipe = Out("pipe");
