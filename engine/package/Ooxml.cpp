@@ -254,6 +254,7 @@ class SlideHandler : public xml::Handler {
         sink_(sink),
         slide_(slide),
         slideNumber_(slideNumber),
+        body_(sink, slideNumber),
         include_(include),
         page_(page) {
     stack_.push_back({Mode::Root, false, nullptr});
@@ -295,7 +296,6 @@ class SlideHandler : public xml::Handler {
           Shape* const group = parent.group;
           if (name.local == "sp") {
             addShape(group, true);
-            paragraphs_ = 0;
             return push(Mode::Shape, group);
           }
           if (name.local == "grpSp") {
@@ -333,7 +333,10 @@ class SlideHandler : public xml::Handler {
         }
         break;
       case Mode::Shape:
-        if (name.is(Ns::Pml, "txBody")) return push(Mode::TextBody);
+        if (name.is(Ns::Pml, "txBody")) {
+          body_.begin();
+          return push(Mode::TextBody);
+        }
         if (parent.group == nullptr && name.is(Ns::Pml, "nvSpPr")) {
           return push(Mode::ShapeNonVisual);
         }
@@ -416,36 +419,18 @@ class SlideHandler : public xml::Handler {
       case Mode::TableRow:
         if (name.is(Ns::Dml, "tc")) {
           if (!startCell(a)) break;
-          paragraphs_ = 0;
           return push(Mode::TableCell);
         }
         break;
       case Mode::TableCell:
-        if (name.is(Ns::Dml, "txBody")) return push(Mode::TextBody);
+        if (name.is(Ns::Dml, "txBody")) {
+          body_.begin();
+          return push(Mode::TextBody);
+        }
         break;
       case Mode::TextBody:
-        if (name.is(Ns::Dml, "p")) {
-          if (paragraphs_++ > 0) sink_.append('\r');
-          return push(Mode::Paragraph);
-        }
-        break;
-      case Mode::Paragraph:
-        if (name.ns == Ns::Dml) {
-          if (name.local == "r") return push(Mode::Run);
-          if (name.local == "br") {
-            sink_.append('\v');
-          } else if (name.local == "fld") {
-            const char* type = a.get(Ns::None, "type");
-            if (type == nullptr || std::string_view(type) != "slidenum") return push(Mode::Run);
-            sink_.append(std::to_string(slideNumber_));
-          }
-        }
-        break;
-      case Mode::Run:
-        if (name.is(Ns::Dml, "t")) return push(Mode::Text);
-        break;
-      case Mode::Text:
-        break;
+        body_.start(name, a);
+        return;
     }
     skip_ = 1;
   }
@@ -457,6 +442,10 @@ class SlideHandler : public xml::Handler {
     }
     const Frame& frame = stack_.back();
     switch (frame.mode) {
+      case Mode::TextBody:
+        // Only the body's own end closes it.
+        if (!body_.end()) return;
+        break;
       case Mode::Shape:
         shapesOf(frame.group).back().text = sink_.take();
         break;
@@ -487,7 +476,7 @@ class SlideHandler : public xml::Handler {
   }
 
   void characters(std::string_view text) override {
-    if (skip_ == 0 && stack_.back().mode == Mode::Text) sink_.append(text);
+    if (skip_ == 0 && stack_.back().mode == Mode::TextBody) body_.characters(text);
   }
 
  private:
@@ -509,10 +498,7 @@ class SlideHandler : public xml::Handler {
     TableGrid,
     TableRow,
     TableCell,
-    TextBody,
-    Paragraph,
-    Run,  // a text run or a field with cached text
-    Text,
+    TextBody,  // a text frame's or a table cell's text, read by body_
   };
   struct Frame {
     Mode mode;
@@ -613,11 +599,11 @@ class SlideHandler : public xml::Handler {
   TextSink& sink_;
   Slide& slide_;
   std::int64_t slideNumber_;
+  TextBodyReader body_;
   Include include_;
   Page page_;
   std::vector<Frame> stack_;
   int skip_ = 0;  // depth inside an element whose content does not matter
-  int paragraphs_ = 0;
   int groupDepth_ = 0;
   // The graphic frame being read (it stays in place until it ends), and the
   // relationship id of the chart or data part it names.

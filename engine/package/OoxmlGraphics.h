@@ -13,8 +13,8 @@
 
 namespace tabulon::package {
 
-// Reads the paragraphs of one DrawingML text body (a chart's rich text, a
-// diagram point's text) the way a shape's text frame is read: paragraphs
+// Reads the paragraphs of one DrawingML text body (a shape's text frame, a
+// table cell, a chart's rich text, a diagram point's text): paragraphs
 // joined by CR, line breaks as U+000B, a field by its stored text except a
 // slide number field, which gives the slide's number. The text goes to the
 // sink; the caller takes it.

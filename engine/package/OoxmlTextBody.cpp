@@ -1,5 +1,5 @@
-// DrawingML text bodies outside a slide's shapes: a chart's rich text and the
-// text of a SmartArt diagram's points, read as a text frame is.
+// DrawingML text bodies: a shape's text frame, a table cell, a chart's rich
+// text and the text of a SmartArt diagram's points, all read alike.
 #include <string>
 
 #include "engine/package/OoxmlGraphics.h"
