@@ -187,8 +187,7 @@ Deck ReadReleased(py::handle path, Read&& read) {
 }
 
 py::list Read(py::object source, py::object include, py::object name, bool skipHidden) {
-  Include kinds = IncludeOf(include);
-  kinds.skipHidden = skipHidden;
+  const Include kinds = IncludeOf(include, skipHidden);
   if (PyObject_CheckBuffer(source.ptr()) != 0) {
     // Data in memory. A bytes object cannot change while it is read; any
     // other buffer is copied first.
