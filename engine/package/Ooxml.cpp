@@ -253,7 +253,6 @@ class SlideHandler : public xml::Handler {
       : parser_(parser),
         sink_(sink),
         slide_(slide),
-        slideNumber_(slideNumber),
         body_(sink, slideNumber),
         include_(include),
         page_(page) {
@@ -598,8 +597,7 @@ class SlideHandler : public xml::Handler {
   xml::Parser& parser_;
   TextSink& sink_;
   Slide& slide_;
-  std::int64_t slideNumber_;
-  TextBodyReader body_;
+  TextBodyReader body_;  // reads text bodies; it knows the slide's number
   Include include_;
   Page page_;
   std::vector<Frame> stack_;
