@@ -20,7 +20,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/Failure.h"
@@ -385,8 +387,7 @@ struct Block {
 };
 struct IniLayout {
   std::map<QString, std::vector<Block>> sections;
-  qsizetype start = 0;        // after a UTF-8 byte-order mark
-  qsizetype unclosedAt = -1;  // the first section line without "]", or -1
+  qsizetype start = 0;  // after a UTF-8 byte-order mark
 };
 
 IniLayout ScanLayout(QByteArrayView data) {
@@ -400,11 +401,11 @@ IniLayout ScanLayout(QByteArrayView data) {
     if (data[line.begin] != '[') continue;
     layout.sections[current].push_back({currentStart, line.begin});
     const QByteArrayView text = data.sliced(line.begin, line.end - line.begin);
+    // A section line that no "]" closes names the section with the rest of
+    // the line: QSettings reports the file as damaged, yet reads every key in
+    // it so, and writes them all back.
     qsizetype close = text.indexOf(']');
-    if (close < 0) {
-      if (layout.unclosedAt < 0) layout.unclosedAt = line.begin;
-      close = text.size();
-    }
+    if (close < 0) close = text.size();
     const QByteArrayView name = text.first(close).sliced(1).trimmed();
     if (name.compare("general", Qt::CaseInsensitive) == 0) {
       current.clear();
@@ -626,7 +627,6 @@ Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& v
   before.erase(key);
   auto readsRight = [&](const QByteArray& bytes) {
     const IniLayout after = ScanLayout(bytes);
-    if (after.unclosedAt >= 0) return false;
     const std::optional<Found> back = FindKey(bytes, after, key);
     if (!back || TextOf(back->value) != expected) return false;
     std::map<QString, QByteArray> others = AllRawValues(bytes, after);
@@ -690,29 +690,46 @@ Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& v
 
 // --- The file on disk ---------------------------------------------------------
 
-enum class ReadState { Absent, Unreadable, Damaged, Read };
+enum class ReadState { Absent, Unreadable, TooLarge, Damaged, Read };
 
 struct ReadResult {
   ReadState state = ReadState::Absent;
-  QString problem;  // why a file is damaged or unreadable, in plain words
+  QString problem;  // why a file is damaged, unreadable or not read, in plain words
   QByteArray bytes;
   IniLayout layout;
+  dev_t device = 0;  // the file a too-large state is about
+  ino_t inode = 0;
 };
 
-// The number of the line at `offset`, counting CR LF, CR and LF as line ends.
-int LineNumberAt(QByteArrayView data, qsizetype offset) {
-  int number = 1;
-  for (qsizetype i = 0; i < offset; ++i) {
-    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) {
-      ++number;
-    }
+// How many links are followed to the file before the chain counts as a loop;
+// the system itself gives up after 40.
+constexpr int kMostLinks = 40;
+
+// Where a write to `path` goes: through every symbolic link to the file or
+// the free name the last one leads to (which a write creates), a relative
+// link read from its own folder. Empty for links that lead round in a loop.
+QString WrittenPath(const QString& path) {
+  QString current = path;
+  for (int depth = 0; depth <= kMostLinks; ++depth) {
+    const QByteArray name = QFile::encodeName(current);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
+    const ssize_t got = ::readlink(name.constData(), target.data(), target.size());
+    if (got < 0 || got >= target.size()) return current;  // changed meanwhile: as it stands
+    target.truncate(got);
+    const QString next = QFile::decodeName(target);
+    current = QDir::isAbsolutePath(next)
+                  ? QDir::cleanPath(next)
+                  : QDir::cleanPath(QFileInfo(current).absolutePath() + u'/' + next);
   }
-  return number;
+  return QString();
 }
 
-// Reads the whole file. A file is damaged only where Qt's settings classes
-// report it as such on opening it: a section line that is never closed by
-// "]". Every other byte sequence is read the way they read it.
+// Reads the whole file. Every byte sequence is read the way Qt's settings
+// classes read it, a section line without its "]" too; a file is damaged
+// only as a link that leads round in a loop. A link that leads to a free name
+// reads as no file, as it does for them: the first write creates its target.
 ReadResult ReadStore(const QString& path) {
   ReadResult result;
   const QByteArray name = QFile::encodeName(path);
@@ -723,35 +740,57 @@ ReadResult ReadStore(const QString& path) {
     result.problem = SystemReason(errno);
     return result;
   }
+  if (S_ISLNK(st.st_mode)) {
+    const QString written = WrittenPath(path);
+    if (written.isEmpty()) {
+      result.state = ReadState::Damaged;
+      result.problem = QStringLiteral("it is a link that leads round in a loop");
+      return result;
+    }
+    struct stat target {};
+    if (::lstat(QFile::encodeName(written).constData(), &target) != 0 && errno == ENOENT) {
+      return result;
+    }
+  }
+  struct stat target {};
+  if (::stat(name.constData(), &target) == 0 && S_ISREG(target.st_mode) &&
+      target.st_size > kMaxSettingsBytes) {
+    result.state = ReadState::TooLarge;
+    result.device = target.st_dev;
+    result.inode = target.st_ino;
+    result.problem = QStringLiteral("it holds %1 MB, more than the %2 MB a settings file may hold")
+                         .arg((target.st_size + (1 << 20) - 1) >> 20)
+                         .arg(kMaxSettingsBytes >> 20);
+    return result;
+  }
   try {
     result.bytes = ReadRegularFile(path, kMaxSettingsBytes);
   } catch (const Failure& failure) {
-    struct stat target {};
-    const bool loop = ::stat(name.constData(), &target) != 0 && errno == ELOOP;
-    const bool tooLarge = ::stat(name.constData(), &target) == 0 && S_ISREG(target.st_mode) &&
-                          target.st_size > kMaxSettingsBytes;
-    if (loop) {
-      result.state = ReadState::Damaged;
-      result.problem = QStringLiteral("it is a link that leads round in a loop");
-    } else {
-      result.state = ReadState::Unreadable;
-      result.problem = tooLarge ? QStringLiteral(
-                                      "it is larger than %1 MB, too large for a "
-                                      "settings file")
-                                      .arg(kMaxSettingsBytes >> 20)
-                                : failure.description();
-    }
+    result.state = ReadState::Unreadable;
+    result.problem = failure.description();
     return result;
   }
   result.layout = ScanLayout(result.bytes);
-  if (result.layout.unclosedAt >= 0) {
-    result.state = ReadState::Damaged;
-    result.problem = QStringLiteral("line %1 starts a section with \"[\" that no \"]\" closes")
-                         .arg(LineNumberAt(result.bytes, result.layout.unclosedAt));
-    return result;
-  }
   result.state = ReadState::Read;
   return result;
+}
+
+// A file too large to read is left as it is: the other programs that share
+// it may well read it. It is reported once in a run; after that every read
+// of it gives the default and every write to it is passed over, as the
+// report says, rather than giving the same report at each setting.
+bool FirstReportOfTooLarge(const ReadResult& read) {
+  static std::mutex mutex;
+  static std::set<std::pair<dev_t, ino_t>> reported;
+  const std::lock_guard<std::mutex> hold(mutex);
+  return reported.insert({read.device, read.inode}).second;
+}
+
+[[noreturn]] void ReportTooLarge(const QString& path, const QString& problem) {
+  throw Failure(QStringLiteral("The settings file %1 is not read (%2). It is left as it is for "
+                               "the other programs that share it; until it is smaller, this "
+                               "program starts with its default settings and stores none.")
+                    .arg(Native(path), problem));
 }
 
 // A name beside the damaged file that says what it is and keeps it.
@@ -873,6 +912,9 @@ QString GetSetting(const QString& application, const QString& section, const QSt
   const QString path = SettingsFilePath(application);
   const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
+  if (read.state == ReadState::TooLarge && FirstReportOfTooLarge(read)) {
+    ReportTooLarge(path, read.problem);
+  }
   if (read.state != ReadState::Read) return defaultValue;
   const QString name = NormalizedKey(section + u'/' + key);
   if (name.isEmpty()) return QString();
@@ -892,6 +934,10 @@ void SaveSetting(const QString& application, const QString& section, const QStri
   const WriteLock lock(path, key);
   const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
+  if (read.state == ReadState::TooLarge) {
+    if (FirstReportOfTooLarge(read)) ReportTooLarge(path, read.problem);
+    return;  // the report said that nothing is stored
+  }
   // A store that exists but cannot be read would be replaced by a file that
   // holds only this key; refuse instead, so no stored value is lost.
   if (read.state == ReadState::Unreadable) {
@@ -915,8 +961,9 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     case Change::Changed:
       break;
   }
-  // A link to the settings file stays a link: its target is replaced.
-  QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+  // A link to the settings file stays a link: the file it leads to is
+  // replaced, or created where the link leads to a free name.
+  QString target = WrittenPath(path);
   if (target.isEmpty()) target = path;
   // A file the user made read-only is left as it is.
   struct stat st {};

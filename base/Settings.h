@@ -33,9 +33,13 @@ QString SettingsFilePath(const QString& application);
 // the bytes of the value it stores.
 
 // The stored text of the key, or `defaultValue` when the key was never
-// written. A missing or unreadable store reads as empty. A file that QSettings
-// itself reports as damaged (a section line without its "]") is moved aside
-// once, with a Failure that names both files; every read after that is empty.
+// written. A missing or unreadable store reads as empty, and so does a link
+// that leads to a free name (a write creates the file there). Every file is
+// read as QSettings reads it, one with a section line that no "]" closes too.
+// A link that leads round in a loop is moved aside once, with a Failure that
+// names both; every read after that is empty. A file too large to read is
+// left as it is and reported once in a run with a Failure; after that it
+// reads as empty and takes no write.
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue);
 

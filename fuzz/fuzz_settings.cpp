@@ -1,5 +1,5 @@
-// The settings file as anyone may have left it: reading never fails except by
-// moving a damaged file aside, and a value stored is read back exactly.
+// The settings file as anyone may have left it: reading never fails, and a
+// value stored is read back exactly.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     tabulon::GetSetting(tabulon::setting::kExtension);
   } catch (const tabulon::Failure&) {
-    return 0;  // damaged: moved aside
+    std::abort();  // every file's content is read as Qt's settings classes read it
   }
   // The value is the input itself, as text: whatever it holds comes back.
   const QString value =

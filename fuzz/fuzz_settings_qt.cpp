@@ -1,8 +1,8 @@
 // The settings file as anyone may have left it, read by the store and by Qt's
-// own QSettings (INI format) side by side: the same value for every key, and
-// damaged for the store exactly when QSettings reports it damaged on opening
-// it. After a write the stored key reads back through QSettings, and every
-// other key reads as it did before.
+// own QSettings (INI format) side by side: the same value for every key, in
+// a file QSettings reports as damaged on opening it too. After a write the
+// stored key reads back through QSettings, and every other key reads as it
+// did before.
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -75,24 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   QStringList keys;
-  QSettings::Status opened;
   {
     const QString copy = FreshCopy(qtFolder, bytes);
     {
       QSettings qt(copy, QSettings::IniFormat);
-      opened = qt.status();
       keys = qt.allKeys().mid(0, kMostKeys);
     }
     QFile::remove(copy);
   }
-  bool damaged = false;
+  // QSettings reads every key of every file, one it reports as damaged
+  // (FormatError) too, and so does the store: it reports none of them.
   try {
     tabulon::GetSetting(tabulon::setting::kExtension);
   } catch (const tabulon::Failure&) {
-    damaged = true;
+    std::abort();
   }
-  if (damaged != (opened == QSettings::FormatError)) std::abort();
-  if (damaged) return 0;
 
   for (const char* own :
        {"Tabulon/Extension", "Tabulon/LastFolder", "Tabulon/Text1", "Tabulon/Snapshot"}) {

@@ -1,12 +1,13 @@
 // The settings store side by side with Qt's own QSettings (INI format) on the
-// same bytes: every value reads the same, only what QSettings reports as
-// damaged is moved aside, a write changes only the value it stores, and the
-// two write the same file at once without losing anything.
+// same bytes: every value reads the same, a file QSettings reports as damaged
+// included, nothing is moved aside, a write changes only the value it stores,
+// and the two write the same file at once without losing anything.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -173,7 +174,19 @@ std::vector<Case> Cases() {
       {"own section hidden by [Tabulon\\A]", "[Tabulon]\nExtension=doc\n[Tabulon\\A]\nx=1\n",
        false},
       {"own section hidden by [Tabulon/]", "[Tabulon]\nExtension=doc\n[Tabulon/]\nx=1\n", false},
+      // A section line that no "]" closes: QSettings reports the file as
+      // damaged, reads every key in it all the same and writes them back.
       {"unclosed section line", "[Other]\nA=1\n[Tabulon\nExtension=doc\n"},
+      {"unclosed section line of another program",
+       "[Tabulon]\nExtension=doc\n[Other\nA=1\nB=\"x, y\"\n[Third]\nC=3\n"},
+      {"unclosed section line before the own section",
+       "[Other\nA=1\n\n[Tabulon]\nExtension=doc\nLastFolder=/d\n"},
+      {"unclosed section line closed on a later line", "[Other\nA=1]\n[Tabulon]\nExtension=x\n"},
+      {"unclosed section line with = ; and blanks",
+       "[ Oth=er ;c]\nA=1\n[Two%41\\x\nB=2\n[Tabulon]\nExtension=doc\n"},
+      {"unclosed [ and [General", "[\nA=1\n[General\nB=2\n[Tabulon]\nExtension=doc\n"},
+      {"unclosed section line at the end", "[Tabulon]\nExtension=doc\n[Oth"},
+      {"unclosed section line in CR line ends", "[Other\rA=1\r[Tabulon]\rExtension=doc\r"},
       {"binary", Raw("\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension")},
       {"UTF-16", Raw("\xff\xfe[\0T\0a\0b\0]\0")},
   };
@@ -201,17 +214,14 @@ std::vector<Case> Cases() {
 TEST_F(SettingsAsQtTest, ReadsEveryFileAsQtReadsItAndWritesOnlyTheValueItStores) {
   const QString aside = path_ + ".damaged-" + QDate::currentDate().toString(Qt::ISODate);
   const QString written = QStringLiteral("written; value");
+  int damagedForQt = 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     QFile::remove(aside);
     WriteRaw(c.bytes);
-    if (QtStatusOnOpening(c.bytes) == QSettings::FormatError) {
-      EXPECT_THROW(GetSetting(setting::kExtension), Failure) << "damaged for QSettings too";
-      QFile moved(aside);
-      ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-      EXPECT_EQ(moved.readAll(), c.bytes);
-      continue;
-    }
+    // Even a file QSettings reports as damaged (FormatError) is read by it
+    // key by key: the store reads it the same way.
+    if (QtStatusOnOpening(c.bytes) == QSettings::FormatError) ++damagedForQt;
     const QStringList keys = QtKeys(c.bytes);
     for (const QString& key : keys) {
       if (key.split(u'/', Qt::SkipEmptyParts).join(u'/') != key) continue;  // not addressable
@@ -245,6 +255,7 @@ TEST_F(SettingsAsQtTest, ReadsEveryFileAsQtReadsItAndWritesOnlyTheValueItStores)
     const QByteArray replaced = c.bytes.mid(head, c.bytes.size() - head - tail);
     EXPECT_FALSE(replaced.contains('\n') || replaced.contains('\r')) << replaced.toStdString();
   }
+  EXPECT_GE(damagedForQt, 8) << "the unclosed section lines are damaged for QSettings";
 }
 
 TEST_F(SettingsAsQtTest, LineEndsCommentsAndLayoutAreKept) {
@@ -400,6 +411,93 @@ TEST_F(SettingsAsQtTest, AWriteWaitsForQtsLock) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(GetSetting(setting::kExtension), "pptx");
   EXPECT_EQ(FolderEntries(), QStringList{"Quillfen.ini"});
+}
+
+// A settings file that is a symbolic link to a free name: QSettings writes
+// through it, creating the file the last link leads to, and keeps every link
+// as it was. The store does the same, in the same layouts of links.
+TEST_F(SettingsAsQtTest, ALinkToAFreeNameIsWrittenThroughAsQtWritesIt) {
+  struct Link {
+    const char* name;    // in the settings folder; the first is the settings file
+    const char* target;  // as the link holds it
+  };
+  struct LinkCase {
+    const char* name;
+    std::vector<Link> links;
+  };
+  const std::vector<LinkCase> cases = {
+      {"relative", {{"Quillfen.ini", "kept.ini"}}},
+      {"absolute", {{"Quillfen.ini", "@/abs.ini"}}},
+      {"chain of links",
+       {{"Quillfen.ini", "one.ini"}, {"one.ini", "sub/two.ini"}, {"sub/two.ini", "../end.ini"}}},
+      {"into a folder of its own", {{"Quillfen.ini", "sub/deeper.ini"}}},
+      {"into a missing folder", {{"Quillfen.ini", "missing/x.ini"}}},
+  };
+  // What is at each name afterwards: a link and where it leads, a file and
+  // the value QSettings reads from it, or nothing.
+  auto describe = [](const QString& folder, const QString& name) -> QString {
+    const QFileInfo info(folder + u'/' + name);
+    if (info.isSymLink()) return "link to " + info.symLinkTarget().mid(folder.size());
+    if (!info.exists()) return "nothing";
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return "unreadable";
+    return "file with " + QtValue(file.readAll(), "Tabulon/Text1");
+  };
+  const QString storeFolder = QFileInfo(path_).absolutePath();
+  int number = 0;
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own for each QSettings, which caches every file it has
+    // read.
+    const QString qtFolder =
+        QDir::tempPath() +
+        QStringLiteral("/qt-links-%1-%2").arg(QCoreApplication::applicationPid()).arg(++number);
+    QStringList names;
+    for (const QString& folder : {qtFolder, storeFolder}) {
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder + "/sub");
+      for (const Link& link : c.links) {
+        QString target = QString::fromUtf8(link.target);
+        if (target.startsWith(u'@')) target = folder + target.mid(1);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(folder + u'/' + link.name).constData()),
+                  0);
+      }
+    }
+    names.clear();
+    for (const Link& link : c.links) {
+      names << link.name;
+      QString target = QString::fromUtf8(link.target);
+      names << (target.startsWith(u'@')
+                    ? target.mid(2)
+                    : QFileInfo(QFileInfo(link.name).path() + u'/' + target).filePath());
+    }
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), "") << "a link to a free name reads empty";
+    bool qtWrote = false;
+    {
+      QSettings qt(qtFolder + "/Quillfen.ini", QSettings::IniFormat);
+      qt.setValue("Tabulon/Text1", "through");
+      qt.sync();
+      qtWrote = qt.status() == QSettings::NoError;
+    }
+    bool storeWrote = true;
+    try {
+      SaveSetting(setting::kSeparatorText, "through");
+    } catch (const Failure& failure) {
+      storeWrote = false;
+      EXPECT_TRUE(failure.description().contains("Text1")) << failure.description().toStdString();
+    }
+    EXPECT_EQ(storeWrote, qtWrote);
+    for (const QString& name : names) {
+      EXPECT_EQ(describe(storeFolder, QDir::cleanPath(name)),
+                describe(qtFolder, QDir::cleanPath(name)))
+          << name.toStdString();
+    }
+    if (qtWrote) {
+      EXPECT_EQ(GetSetting(setting::kSeparatorText), "through");
+    }
+    QDir(qtFolder).removeRecursively();
+  }
 }
 
 TEST_F(SettingsAsQtTest, AReadOnlyFileIsNotReplaced) {

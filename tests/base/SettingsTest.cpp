@@ -107,39 +107,75 @@ TEST_F(SettingsTest, EveryWriteIsOnDiskWhenItReturns) {
   EXPECT_TRUE(content.contains("Extension=doc"));
 }
 
-TEST_F(SettingsTest, ADamagedFileIsMovedAsideOnceWithOneReportAndAFreshFileIsStarted) {
-  // Damaged as Qt's settings classes see it: a section line without its "]".
-  // (Every other byte sequence is read; SettingsAsQtTest holds the cases.)
-  static const char kBinary[] = "\x00\xff\xfe garbage \x80\x81\n[Tabulon\nExtension";
-  const QList<QByteArray> damaged = {
-      QByteArray(kBinary, sizeof kBinary - 1),
-      QByteArray("[Tabulon]\nLastFolder=/keep/me\n[Other\nA=1\n"),
-  };
+TEST_F(SettingsTest, ALinkThatLeadsRoundInALoopIsMovedAsideOnceAndAFreshFileIsStarted) {
+  // Every content of a file is read as Qt's settings classes read it (a
+  // section line without its "]" too; SettingsAsQtTest holds the cases).
   const QString aside = path_ + ".damaged-" + QDate::currentDate().toString(Qt::ISODate);
-  for (const QByteArray& bytes : damaged) {
-    QFile::remove(aside);
-    WriteRaw(bytes);
-    try {
-      GetSetting(setting::kExtension);
-      FAIL() << "a damaged file is reported";
-    } catch (const Failure& failure) {
-      EXPECT_TRUE(failure.description().contains(path_));
-      EXPECT_TRUE(failure.description().contains(aside));
-    }
-    QFile moved(aside);
-    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(moved.readAll(), bytes) << "the damaged bytes are kept as they were";
-    EXPECT_NO_THROW(EXPECT_EQ(GetSetting(setting::kExtension), "ppt*")) << "reported once";
-    SaveSetting(setting::kExtension, "pptx");
-    EXPECT_EQ(GetSetting(setting::kExtension), "pptx");
-  }
-  // A link that leads round in a loop is moved aside as the link it is.
-  QFile::remove(path_);
+  QDir().mkpath(QFileInfo(path_).absolutePath());
   QFile::remove(aside);
   ASSERT_TRUE(QFile::link(path_, path_));
-  EXPECT_THROW(GetSetting(setting::kExtension), Failure);
-  EXPECT_TRUE(QFileInfo(aside).isSymLink());
+  try {
+    GetSetting(setting::kExtension);
+    FAIL() << "a loop is reported";
+  } catch (const Failure& failure) {
+    EXPECT_TRUE(failure.description().contains(path_));
+    EXPECT_TRUE(failure.description().contains(aside));
+  }
+  EXPECT_TRUE(QFileInfo(aside).isSymLink()) << "moved aside as the link it is";
+  EXPECT_NO_THROW(EXPECT_EQ(GetSetting(setting::kExtension), "ppt*")) << "reported once";
+  SaveSetting(setting::kExtension, "pptx");
+  EXPECT_EQ(GetSetting(setting::kExtension), "pptx");
   QFile::remove(aside);
+}
+
+// A file larger than the store reads, which the programs that share it may
+// well read: it is reported once in a run, never moved or changed, and the
+// settings read as their defaults without a report at each of them.
+TEST_F(SettingsTest, AFileTooLargeToReadIsReportedOnceAndLeftAsItIs) {
+  const QByteArray head = "[Other]\nA=1\n[Tabulon]\nExtension=doc\n";
+  WriteRaw(head);
+  {
+    QFile file(path_);
+    ASSERT_TRUE(file.resize((qint64(64) << 20) + 1));  // sparse: cheap on disk
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(path_).constData(), &before), 0);
+  int reports = 0;
+  auto counted = [&](auto&& call) {
+    try {
+      call();
+    } catch (const Failure& failure) {
+      ++reports;
+      EXPECT_TRUE(failure.description().contains(path_)) << failure.description().toStdString();
+      EXPECT_TRUE(failure.description().contains("65 MB")) << failure.description().toStdString();
+    }
+  };
+  // As the program starts: the snapshot is read, recorded and read again,
+  // then the separator is read and stored.
+  counted([] { EXPECT_EQ(GetSetting(setting::kSnapshot), ""); });
+  counted([] { SaveSetting(setting::kSnapshot, "list"); });
+  counted([] { EXPECT_EQ(GetSetting(setting::kSnapshot), ""); });
+  counted([] { SaveSetting(setting::kSnapshot, "list"); });
+  counted([] { EXPECT_EQ(GetSetting(setting::kExtension), "ppt*"); });
+  counted([] { SaveSetting(setting::kSeparatorText, ";"); });
+  EXPECT_EQ(reports, 1);
+  struct stat after {};
+  ASSERT_EQ(::stat(QFile::encodeName(path_).constData(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"Quillfen.ini"});
+  // Once another program makes it smaller, it is read again.
+  {
+    QFile file(path_);
+    ASSERT_TRUE(file.resize(head.size()));
+  }
+  EXPECT_EQ(GetSetting(setting::kExtension), "doc");
+  SaveSetting(setting::kSeparatorText, ";");
+  EXPECT_EQ(GetSetting(setting::kSeparatorText), ";");
+  EXPECT_EQ(GetSetting("Quillfen", "Other", "A", ""), "1");
 }
 
 TEST_F(SettingsTest, OtherApplicationsSectionsKeysAndCommentsSurviveEveryWrite) {
