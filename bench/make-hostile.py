@@ -5,6 +5,9 @@
   same-part.pptx     10,000 slides that all name one such slide part
   sparse.ppt         a 1 GB sparse compound file whose directory chain spans it
   big-deck.pptx      a deck of 6,000 slides laid out as a presentation program saves them
+  settings-65mb/     a settings folder (XDG_CONFIG_HOME) whose shared file holds 65 MB,
+                     another program's value, with the program's own section after it
+  settings-63mb/     the same, just under the 64 MB the settings store reads
 
 Usage: bench/make-hostile.py FOLDER
 """
@@ -159,12 +162,24 @@ def sparse_ppt(folder):
         f.write(entry('Root Entry', 5, child=1) + entry('PowerPoint Document', 2))
 
 
+def big_settings(folder):
+    """A shared settings file that another program has filled with one large
+    value: over the 64 MB the settings store reads, and just under it."""
+    for name, size in (('settings-65mb', 65 << 20), ('settings-63mb', 63 << 20)):
+        path = os.path.join(folder, name, 'Quillfen')
+        os.makedirs(path, exist_ok=True)
+        with open(os.path.join(path, 'Quillfen.ini'), 'wb') as f:
+            f.write(b'[Other]\nCache=')
+            f.write(b'x' * size)
+            f.write(b'\n\n[Tabulon]\nExtension=pptx\nText1=;\n')
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (many_parts, same_part, sparse_ppt, big_deck):
+    for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings):
         make(folder)
         print('made', make.__name__)
 
