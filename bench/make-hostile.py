@@ -8,6 +8,8 @@
   settings-65mb/     a settings folder (XDG_CONFIG_HOME) whose shared file holds 65 MB,
                      another program's value, with the program's own section after it
   settings-63mb/     the same, just under the 64 MB the settings store reads
+  left-out.pptx      1,000 slides, each with groups nested 200 deep and a notes page
+                     its relationships name but the package does not hold
 
 Usage: bench/make-hostile.py FOLDER
 """
@@ -90,6 +92,38 @@ def big_deck(folder):
     extra = [('ppt/slides/_rels/slide%d.xml.rels' % (i + 1), rels) for i in range(count)]
     extra.append(('ppt/slideLayouts/slideLayout1.xml', '<p:sldLayout ' + NS + '/>'))
     write_pptx(os.path.join(folder, 'big-deck.pptx'), parts, list(parts), extra)
+
+
+REL_NOTES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide"
+
+
+def nested_groups(depth, inner):
+    for _ in range(depth):
+        inner = ('<p:grpSp><p:nvGrpSpPr><p:cNvPr id="9" name="g"/><p:cNvGrpSpPr/><p:nvPr/>'
+                 '</p:nvGrpSpPr><p:grpSpPr/>' + inner + '</p:grpSp>')
+    return inner
+
+
+def write_left_out_pptx(path, slides, depth):
+    """A deck whose slides each hold a text box, then groups nested `depth`
+    deep around one more, and name a notes page the package does not hold:
+    read with --include, the notes and the members past the group limit are
+    left out, the rest comes."""
+    parts = {'slide%d.xml' % (i + 1):
+             slide(text_box('Slide %d' % (i + 1)) + nested_groups(depth, text_box('deep')))
+             for i in range(slides)}
+    extra = [('ppt/slides/_rels/slide%d.xml.rels' % (i + 1),
+              '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+              '<Relationship Id="rId2" Type="%s" Target="../notesSlides/notesSlide%d.xml"/>'
+              '</Relationships>' % (REL_NOTES, i + 1))
+             for i in range(slides)]
+    write_pptx(path, parts, list(parts), extra)
+
+
+def left_out(folder):
+    # 200 levels: the XML of a part nests at most 256 elements deep, and a
+    # slide past that cannot be read at all.
+    write_left_out_pptx(os.path.join(folder, 'left-out.pptx'), 1000, 200)
 
 
 def sparse_ppt(folder):
@@ -179,7 +213,7 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings):
+    for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings, left_out):
         make(folder)
         print('made', make.__name__)
 

@@ -74,6 +74,9 @@ class CliHost final : public ImportHost, public UserInterface {
   ColumnSplit columnSplit() override { return options_.split; }
   HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
   Include include() override { return options_.include; }
+  void leftOut(const QString& path, const std::vector<LeftOut>& leftOut) override {
+    PrintLeftOut(path, leftOut);
+  }
   void fileStarted(int position, int count, const QString& path) override {
     if (!progress_) return;
     PrintLine(QStringLiteral("file %1 of %2: %3").arg(position).arg(count).arg(GetFileName(path)));

@@ -4,6 +4,7 @@
 
 #include "base/FileName.h"
 #include "base/RegularFile.h"
+#include "engine/deck/LeftOut.h"
 
 namespace tabulon::cli {
 
@@ -62,6 +63,11 @@ QString FailureLine(const QString& description, const QString& subject) {
   }
   if (line.endsWith(QLatin1Char('.'))) line.chop(1);
   return QStringLiteral("tabulon-import: ") + line;
+}
+
+void PrintLeftOut(const QString& path, const std::vector<LeftOut>& leftOut) {
+  if (leftOut.empty()) return;
+  PrintLine(QStringLiteral("tabulon-import: ") + DescribeLeftOut(path, leftOut));
 }
 
 void PrintUsageError(const QString& problem) {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdio>
+#include <vector>
+
+#include "engine/deck/Deck.h"
 
 namespace tabulon::cli {
 
@@ -22,6 +25,11 @@ void PrintLine(const QString& line);
 // about, as the user gave it) or with that file's full path, the file is
 // named as given and the problem follows after ": ".
 QString FailureLine(const QString& description, const QString& subject = QString());
+
+// Tells on standard error, in one line, what the reading of the file at
+// `path` (as the user gave it) left out of the included kinds; nothing when
+// it left out nothing. The file's text was read: this is no failure.
+void PrintLeftOut(const QString& path, const std::vector<LeftOut>& leftOut);
 
 // Prints the problem and a hint to standard error, as GNU tools do.
 void PrintUsageError(const QString& problem);

@@ -12,6 +12,7 @@
 #include "cli/Console.h"
 #include "cli/Output.h"
 #include "cli/TextFormats.h"
+#include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
 #include "engine/deck/Deck.h"
 #include "engine/run/ReadAhead.h"
@@ -45,6 +46,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
       incomplete = true;
       continue;
     }
+    PrintLeftOut(path, deck->leftOut);
     if (jsonl) {
       if (!output.write(JsonLines(path, *deck, options.include))) break;
     } else {
@@ -72,7 +74,9 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
 
 int DumpText(const QString& path, const Include& include) {
   try {
-    const QByteArray bytes = GetPowerPointText(path, include).toUtf8();
+    const Deck deck = ReadPresentation(path, QDate::currentDate(), include);
+    PrintLeftOut(path, deck.leftOut);
+    const QByteArray bytes = DeckText(deck, include).toUtf8();
     if (!WriteStandardOutput(bytes) || !FinishStandardOutput()) {
       return kExitFailure;
     }

@@ -22,6 +22,7 @@
 #include "engine/ReadPresentation.h"
 #include "engine/deck/Deck.h"
 #include "engine/deck/DeckTexts.h"
+#include "engine/deck/LeftOut.h"
 #include "engine/deck/TextRecords.h"
 #include "engine/run/ReadAhead.h"
 
@@ -169,6 +170,17 @@ py::list Records(const QString& file, const Deck& deck, const Include& include) 
   throw py::error_already_set();
 }
 
+// Warns (RuntimeWarning) of what the reading of `file` left out of the
+// included kinds, in the words tabulon-import uses; the records of the rest
+// are given all the same. A warning turned into an error is raised.
+void WarnLeftOut(const QString& file, const Deck& deck) {
+  if (deck.leftOut.empty()) return;
+  const QByteArray message = DisplayName(DescribeLeftOut(file, deck.leftOut)).toUtf8();
+  if (PyErr_WarnEx(PyExc_RuntimeWarning, message.constData(), 1) != 0) {
+    throw py::error_already_set();
+  }
+}
+
 // Reads with the GIL let go; a failure becomes tabulon.ReadError.
 template <class Read>
 Deck ReadReleased(py::handle path, Read&& read) {
@@ -220,12 +232,14 @@ py::list Read(py::object source, py::object include, py::object name, bool skipH
     }
     const Deck deck = ReadReleased(
         subject, [&] { return ReadPresentationBytes(data, size, displayName, kinds); });
+    WarnLeftOut(displayName, deck);
     return Records(displayName, deck, kinds);
   }
   if (!name.is_none()) throw py::type_error("read: name is for data in memory, not a path");
   const QString path = PathOf(source);
   const Deck deck =
       ReadReleased(source, [&] { return ReadPresentation(path, QDate::currentDate(), kinds); });
+  WarnLeftOut(path, deck);
   return Records(path, deck, kinds);
 }
 
@@ -272,6 +286,7 @@ class RecordIterator {
                       [&](int p) { return files_[static_cast<std::size_t>(p - 1)]; });
         return ahead_->take(position, path);
       });
+      WarnLeftOut(path, deck);
       for (py::handle record : Records(path, deck, include_)) {
         waiting_.push_back(py::reinterpret_borrow<py::object>(record));
       }
@@ -311,7 +326,10 @@ PYBIND11_MODULE(tabulon, module) {
       "(paragraphs separated by '\\n', soft line breaks as '\\v').\n\n"
       "`include` takes what --include takes: 'tables', 'groups', 'notes', 'charts',\n"
       "'smartart' or 'all', comma-separated in one str or as an iterable of str;\n"
-      "`skip_hidden` leaves out the slides hidden in the show, as --skip-hidden does.";
+      "`skip_hidden` leaves out the slides hidden in the show, as --skip-hidden does.\n"
+      "What an included kind cannot read (a missing notes page, groups nested more\n"
+      "than 64 deep, a damaged chart) is left out with a RuntimeWarning in\n"
+      "tabulon-import's words; the file's other records still come.";
 
   module.attr("__version__") = TABULON_VERSION;
 

@@ -90,8 +90,38 @@ struct Slide {
   std::vector<NotesText> notes;  // only when notes are included
 };
 
+// Groups in groups deeper than this do not give their members: the groups
+// at this depth are the last whose members are read. The same in every
+// format.
+inline constexpr int kMaxGroupDepth = 64;
+
+// Something an included kind would have given that the reading left out,
+// because that one thing could not be read; the rest of the deck was. `slide`
+// is the slide's position in the deck, from 1.
+struct LeftOut {
+  enum class What : unsigned char {
+    Notes,       // the slide's notes page
+    DeepGroups,  // the members of groups nested more than kMaxGroupDepth deep
+    Chart,       // a chart's title and data
+    SmartArt,    // a SmartArt diagram's nodes
+  };
+  enum class Why : unsigned char {
+    Missing,     // the file names it, but does not hold it
+    Unreadable,  // it is damaged, or is not what it should be
+    TooLarge,    // it holds more than the reader takes
+    TooDeep,     // DeepGroups: the nesting itself is the reason
+  };
+  int slide = 0;
+  What what = What::Notes;
+  Why why = Why::Missing;
+  friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+
 struct Deck {
   std::vector<Slide> slides;
+  // What the reading left out of the included kinds, in the order it was
+  // met; empty when everything asked for was read.
+  std::vector<LeftOut> leftOut;
 };
 
 }  // namespace tabulon

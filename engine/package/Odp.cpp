@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/deck/LeftOut.h"
 #include "engine/package/Packages.h"
 
 namespace tabulon::package {
@@ -38,8 +39,6 @@ bool OneOf(std::string_view s, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-// Groups nested deeper than this make the file too large to read.
-constexpr std::size_t kMaxGroupDepth = 64;
 // The grid of a table or of a chart's data spans at most this many cells
 // (rows times columns): a sheet gets a cell for each.
 constexpr std::int64_t kMaxGridCells = 1'000'000;
@@ -174,6 +173,7 @@ constexpr std::size_t kMaxHiddenStyles = 100000;
 struct EmbeddedObject {
   Shape* shape = nullptr;
   std::string folder;
+  int slide = 0;  // the slide's position in the deck, from 1
 };
 
 class ContentHandler : public xml::Handler {
@@ -189,9 +189,12 @@ class ContentHandler : public xml::Handler {
 
   // Reads the content of an embedded object into `chart`, when it is a chart.
   ContentHandler(TextSink& sink, Deck& deck, const Include& include, Shape& chart)
-      : sink_(sink), deck_(deck), include_(include), chart_(&chart) {
+      : sink_(sink), deck_(deck), include_(include), chart_(&chart), embedded_(true) {
     stack_.push_back(Mode::ObjectRoot);
   }
+
+  // An embedded object's chart proved too large to take, and gives nothing.
+  bool chartLeftOut = false;
 
   bool sawContent = false;
   // With charts included, the objects in folders of the package that may be
@@ -525,10 +528,14 @@ class ContentHandler : public xml::Handler {
         Shape& group = addShape(a, false);
         group.kind = Shape::Kind::Group;
         if (!include_.groups || inNotes_) return false;
-        if (levels_.size() > kMaxGroupDepth) {
-          ThrowReadError(
-              ReadProblem::TooLarge,
-              QStringLiteral("it has groups nested more than %1 deep").arg(kMaxGroupDepth));
+        // A group deeper than the limit stays a group without members.
+        if (levels_.size() > static_cast<std::size_t>(kMaxGroupDepth)) {
+          const LeftOut deep{static_cast<int>(deck_.slides.size()), LeftOut::What::DeepGroups,
+                             LeftOut::Why::TooDeep};
+          if (deck_.leftOut.empty() || !(deck_.leftOut.back() == deep)) {
+            AddLeftOut(deck_, deep.slide, deep.what, deep.why);
+          }
+          return false;
         }
         levels_.emplace_back().shapes = &group.members;
         push(Mode::Group);
@@ -611,7 +618,8 @@ class ContentHandler : public xml::Handler {
     }
     for (auto& [index, folder] : level.objects) {
       const std::size_t at = position.empty() ? index : position[index];
-      objects.push_back({&(*level.shapes)[at], std::move(folder)});
+      objects.push_back(
+          {&(*level.shapes)[at], std::move(folder), static_cast<int>(deck_.slides.size())});
     }
     level.objects.clear();
   }
@@ -678,6 +686,12 @@ class ContentHandler : public xml::Handler {
   // A chart too large to take gives nothing.
   void finishChart() {
     if (!chartTooLarge_) return;
+    if (embedded_) {
+      chartLeftOut = true;
+    } else {
+      AddLeftOut(deck_, static_cast<int>(deck_.slides.size()), LeftOut::What::Chart,
+                 LeftOut::Why::TooLarge);
+    }
     Shape& chart = *chart_;
     chart.cells.clear();
     chart.chartTitle.reset();
@@ -868,6 +882,7 @@ class ContentHandler : public xml::Handler {
   // The chart being read: its shape, whether its data table was read, and
   // whether it proved too large to take.
   Shape* chart_ = nullptr;
+  bool embedded_ = false;  // the handler reads an embedded object's content
   bool chartTable_ = false;
   bool chartTooLarge_ = false;
   // The table being read (a slide's or a chart's data): its shape; the grid
@@ -923,22 +938,29 @@ class FlatHandler : public xml::Handler {
 };
 
 // Reads the chart an embedded object of the package holds into its shape. An
-// object that is missing, damaged or too large gives nothing; the deck reads
-// on.
+// object that is missing, damaged or too large gives nothing, and when the
+// manifest calls it a chart, the deck lists it as left out; the deck reads
+// on. (An object the manifest does not list may be no chart at all.)
 void ReadEmbeddedChart(zip::Archive& archive, xml::Parser& parser, TextSink& sink, Deck& deck,
                        const Include& include, const EmbeddedObject& object) {
   const std::string part = object.folder + "/content.xml";
-  if (!archive.contains(part)) return;
   Shape& shape = *object.shape;
+  const auto leaveOut = [&](LeftOut::Why why) {
+    if (shape.kind == Shape::Kind::Chart) AddLeftOut(deck, object.slide, LeftOut::What::Chart, why);
+  };
+  if (!archive.contains(part)) return leaveOut(LeftOut::Why::Missing);
   try {
     ContentHandler chart(sink, deck, include, shape);
     ParsePart(archive, parser, part, chart);
-  } catch (const ReadError&) {
+    if (chart.chartLeftOut) leaveOut(LeftOut::Why::TooLarge);
+  } catch (const ReadError& error) {
     sink.take();  // what the object's last text had begun
     shape.cells.clear();
     shape.chartTitle.reset();
     shape.rows = 0;
     shape.columns = 0;
+    leaveOut(error.problem == ReadProblem::TooLarge ? LeftOut::Why::TooLarge
+                                                    : LeftOut::Why::Unreadable);
   }
 }
 

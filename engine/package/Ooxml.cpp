@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/deck/LeftOut.h"
 #include "engine/package/OoxmlGraphics.h"
 #include "engine/package/Packages.h"
 
@@ -266,6 +268,9 @@ class SlideHandler : public xml::Handler {
   // shapes are (depth first through groups): the relationship id of its
   // chart part or data part, "" when the frame names none.
   std::vector<std::string> graphicParts;
+  // Groups nested deeper than kMaxGroupDepth were met: their members are
+  // left out.
+  bool groupsTooDeep = false;
 
   void startElement(const Name& name, const Attributes& a) override {
     if (skip_ > 0) {
@@ -301,11 +306,12 @@ class SlideHandler : public xml::Handler {
             Shape& shape = addShape(group, false);
             shape.kind = Shape::Kind::Group;
             if (!include_.groups) break;
-            if (++groupDepth_ > kMaxGroupDepth) {
-              ThrowReadError(
-                  ReadProblem::TooLarge,
-                  QStringLiteral("its groups are nested more than %1 deep").arg(kMaxGroupDepth));
+            // A group deeper than the limit stays a group without members.
+            if (groupDepth_ >= kMaxGroupDepth) {
+              groupsTooDeep = true;
+              break;
             }
+            ++groupDepth_;
             return push(Mode::Group, &shape);
           }
           if (name.local == "graphicFrame") {
@@ -523,9 +529,6 @@ class SlideHandler : public xml::Handler {
   static bool IsOneOf(std::string_view uri, const std::string_view (&uris)[N]) {
     return std::find(std::begin(uris), std::end(uris), uri) != std::end(uris);
   }
-  // Groups in groups deeper than this make the file too large to read.
-  static constexpr int kMaxGroupDepth = 64;
-
   void push(Mode mode, Shape* group = nullptr) { stack_.push_back({mode, false, group}); }
 
   std::vector<Shape>& shapesOf(Shape* group) { return group ? group->members : slide_.shapes; }
@@ -628,12 +631,19 @@ RelationshipsHandler ReadRelationships(zip::Archive& archive, xml::Parser& parse
   return handler;
 }
 
+// Why what a part gave was left out, from the reason its reading failed.
+LeftOut::Why WhyOf(const ReadError& error) {
+  return error.problem == ReadProblem::TooLarge ? LeftOut::Why::TooLarge : LeftOut::Why::Unreadable;
+}
+
 // Adds the notes of the slide at `slidePart` to `slide`: the text of each body
 // placeholder of the notes page that the slide's relationships `rels` name. A
-// slide without a notes page has no notes.
+// slide without a notes page has no notes. A notes page that is missing or
+// cannot be read gives no notes and is listed in the deck as left out (slide
+// `position` of the deck); the rest of the deck is read all the same.
 void ReadNotes(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
                const std::string& slidePart, const RelationshipsHandler& rels,
-               std::int64_t slideNumber, const QString& which, Slide& slide) {
+               std::int64_t slideNumber, int position, Slide& slide, Deck& deck) {
   const auto notes = std::find_if(rels.all.begin(), rels.all.end(), [](const Relationship& r) {
     return !r.external && std::find(std::begin(kNotesSlideTypes), std::end(kNotesSlideTypes),
                                     r.type) != std::end(kNotesSlideTypes);
@@ -641,19 +651,24 @@ void ReadNotes(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
   if (notes == rels.all.end()) return;
   const std::string part = ResolveTarget(slidePart, notes->target);
   if (part.empty() || !archive.contains(part)) {
-    ThrowReadError(ReadProblem::Damaged, QStringLiteral("the notes part %1 of %2 is missing")
-                                             .arg(Q(part.empty() ? notes->target : part), which));
+    AddLeftOut(deck, position, LeftOut::What::Notes, LeftOut::Why::Missing);
+    return;
   }
   Slide page;
   SlideHandler handler(parser, sink, page, slideNumber, Include{}, SlideHandler::Page::Notes);
-  ParsePart(archive, parser, part, handler);
-  if (!handler.sawPage) {
-    ThrowReadError(ReadProblem::Damaged,
-                   QStringLiteral("the part %1 of %2 is not a notes page").arg(Q(part), which));
+  try {
+    ParsePart(archive, parser, part, handler);
+  } catch (const ReadError& error) {
+    sink.take();  // what the notes page gave so far is no shape's text
+    AddLeftOut(deck, position, LeftOut::What::Notes, WhyOf(error));
+    return;
   }
-  for (const int position : handler.bodyPlaceholders) {
-    slide.notes.push_back(
-        {position, std::move(page.shapes[static_cast<std::size_t>(position - 1)].text)});
+  if (!handler.sawPage) {
+    AddLeftOut(deck, position, LeftOut::What::Notes, LeftOut::Why::Unreadable);
+    return;
+  }
+  for (const int body : handler.bodyPlaceholders) {
+    slide.notes.push_back({body, std::move(page.shapes[static_cast<std::size_t>(body - 1)].text)});
   }
 }
 
@@ -673,31 +688,44 @@ void CollectGraphics(std::vector<Shape>& shapes, const Include& include,
 
 // Reads the chart part or diagram data part of each included chart and
 // diagram of the slide at `slidePart`, `parts` naming them by relationship id
-// in the order of CollectGraphics. A part that is missing, damaged or larger
-// than a chart or diagram may be leaves its shape without contents: the rest
-// of the deck is read all the same.
+// in the order of CollectGraphics; `rels` is null when the slide's
+// relationships could not be read. A part that is missing, damaged or larger
+// than a chart or diagram may be leaves its shape without contents and is
+// listed in the deck as left out (slide `position`): the rest of the deck is
+// read all the same.
 void ReadGraphics(zip::Archive& archive, xml::Parser& parser, TextSink& sink,
-                  const std::string& slidePart, const RelationshipsHandler& rels,
+                  const std::string& slidePart, const RelationshipsHandler* rels,
                   const std::vector<std::string>& parts, std::int64_t slideNumber,
-                  const Include& include, Slide& slide) {
+                  const Include& include, int position, Slide& slide, Deck& deck) {
   std::vector<Shape*> graphics;
   graphics.reserve(parts.size());
   CollectGraphics(slide.shapes, include, graphics);
   const std::size_t count = std::min(graphics.size(), parts.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const auto r = rels.byId.find(parts[i]);
-    if (r == rels.byId.end() || r->second.external) continue;
-    const std::string part = ResolveTarget(slidePart, r->second.target);
-    if (part.empty() || !archive.contains(part)) continue;
     Shape& shape = *graphics[i];
+    const LeftOut::What what =
+        shape.kind == Shape::Kind::Chart ? LeftOut::What::Chart : LeftOut::What::SmartArt;
+    if (rels == nullptr) {
+      AddLeftOut(deck, position, what, LeftOut::Why::Unreadable);
+      continue;
+    }
+    const auto r = rels->byId.find(parts[i]);
+    const std::string part = r == rels->byId.end() || r->second.external
+                                 ? std::string()
+                                 : ResolveTarget(slidePart, r->second.target);
+    if (part.empty() || !archive.contains(part)) {
+      AddLeftOut(deck, position, what, LeftOut::Why::Missing);
+      continue;
+    }
     try {
       if (shape.kind == Shape::Kind::Chart) {
         ReadChartPart(archive, parser, sink, part, slideNumber, shape);
       } else {
         ReadDiagramDataPart(archive, parser, sink, part, slideNumber, shape);
       }
-    } catch (const ReadError&) {
+    } catch (const ReadError& error) {
       // Nothing of it is given; the deck's own text still is.
+      AddLeftOut(deck, position, what, WhyOf(error));
     }
   }
 }
@@ -779,26 +807,25 @@ Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include) {
       ThrowReadError(ReadProblem::Damaged,
                      QStringLiteral("the part %1 of %2 is not a slide").arg(Q(part), which));
     }
-    if (include.notes) {
-      // The notes need the slide's relationships: when they cannot be read,
-      // the deck cannot.
-      const RelationshipsHandler rels = ReadRelationships(archive, parser, part, false);
-      if (!handler.graphicParts.empty()) {
-        ReadGraphics(archive, parser, sink, part, rels, handler.graphicParts, number, include,
-                     slide);
-      }
-      ReadNotes(archive, parser, sink, part, rels, number, which, slide);
-    } else if (!handler.graphicParts.empty()) {
-      // Charts and diagrams alone do not: without the relationships they
-      // give nothing.
-      RelationshipsHandler rels;
-      try {
-        rels = ReadRelationships(archive, parser, part, false);
-      } catch (const ReadError&) {
-        continue;
-      }
-      ReadGraphics(archive, parser, sink, part, rels, handler.graphicParts, number, include, slide);
+    const int position = static_cast<int>(i) + 1;
+    if (handler.groupsTooDeep) {
+      AddLeftOut(deck, position, LeftOut::What::DeepGroups, LeftOut::Why::TooDeep);
     }
+    if (!include.notes && handler.graphicParts.empty()) continue;
+    // Notes, charts and diagrams need the slide's relationships: when they
+    // cannot be read, those are left out, and the slide's own text stays.
+    std::optional<RelationshipsHandler> rels;
+    try {
+      rels = ReadRelationships(archive, parser, part, false);
+    } catch (const ReadError& error) {
+      if (include.notes) AddLeftOut(deck, position, LeftOut::What::Notes, WhyOf(error));
+    }
+    if (!handler.graphicParts.empty()) {
+      ReadGraphics(archive, parser, sink, part, rels ? &*rels : nullptr, handler.graphicParts,
+                   number, include, position, slide, deck);
+    }
+    if (include.notes && rels)
+      ReadNotes(archive, parser, sink, part, *rels, number, position, slide, deck);
   }
   return deck;
 }

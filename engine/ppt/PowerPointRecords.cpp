@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/deck/LeftOut.h"
 #include "engine/deck/ReadError.h"
 #include "engine/ppt/PowerPoint.h"
 
@@ -66,9 +67,9 @@ constexpr uint8_t kPlacementNotesBody = 0x0C;
 constexpr uint16_t kSlideShowHidden = 0x0004;
 
 // Limits on what the members of groups, the cells of tables and the notes
-// add to a reading: groups nest no deeper than this, and a deck holds no more
-// shapes than this, every member, cell and notes text counted as one.
-constexpr int kMaxGroupDepth = 64;
+// add to a reading: groups give their members down to kMaxGroupDepth (Deck.h),
+// and a deck holds no more shapes than this, every member, cell and notes
+// text counted as one.
 constexpr uint64_t kMaxShapes = 1000000;
 
 uint16_t U16(const char* p) {
@@ -361,6 +362,10 @@ int16_t I16(const char* p) {
 // of tables. Keeps the deck within its limits of shapes and text.
 class ShapeReader {
  public:
+  // The drawing has groups nested deeper than kMaxGroupDepth: their members
+  // are left out.
+  bool groupsTooDeep = false;
+
   ShapeReader(const Document& doc, const Include& include, const QString& today,
               uint64_t textBudget)
       : doc_(doc), include_(include), today_(today), textBudget_(textBudget) {}
@@ -368,6 +373,7 @@ class ShapeReader {
   // The drawing whose shapes follow: its slide (from 0) and the outline texts
   // its placeholders refer to.
   void startDrawing(size_t slide, int slideNumber, const std::vector<Text>& outline) {
+    groupsTooDeep = false;
     slide_ = slide;
     slideNumber_ = slideNumber;
     outline_ = &outline;
@@ -390,10 +396,10 @@ class ShapeReader {
       if (shape.kind == Shape::Kind::Table && include_.tables) {
         readCells(r, shape);
       } else if (shape.kind == Shape::Kind::Group && include_.groups) {
-        if (depth >= kMaxGroupDepth) {
-          Damaged(QStringLiteral("the groups on slide %1 are nested more than %2 deep")
-                      .arg(slide_ + 1)
-                      .arg(kMaxGroupDepth));
+        // A group deeper than the limit stays a group without members.
+        if (depth > kMaxGroupDepth) {
+          groupsTooDeep = true;
+          return;
         }
         forEachMember(r, [&](const Record& member) {
           count();
@@ -699,6 +705,9 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
   std::vector<NotesEntry> notesList;
   std::unordered_map<uint32_t, size_t> notesById;
   bool haveNotes = false;
+  // The notes list cannot be read: the slides that have notes pages are read
+  // without them.
+  bool notesListBroken = false;
   doc.children(document, [&](const Record& r) {
     if (r.type == kDocumentAtom && r.length >= 34) {
       firstSlideNumber = U16(doc.at(r.body() + 32));
@@ -719,20 +728,24 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
       });
     } else if (r.type == kSlideListWithText && r.instance == 2 && include.notes && !haveNotes) {
       haveNotes = true;
-      doc.children(r, [&](const Record& item) {
-        if (item.type == kSlidePersistAtom) {
-          if (item.length < 16) {
-            Damaged(QStringLiteral("the notes reference at %1 of the PowerPoint Document stream is "
-                                   "cut short")
-                        .arg(At(item.offset)));
+      try {
+        doc.children(r, [&](const Record& item) {
+          if (item.type == kSlidePersistAtom) {
+            if (item.length < 16) {
+              Damaged(QStringLiteral("the notes reference at %1 of the PowerPoint Document stream "
+                                     "is cut short")
+                          .arg(At(item.offset)));
+            }
+            notesById.try_emplace(U32(doc.at(item.body() + 12)), notesList.size());
+            notesList.push_back({U32(doc.at(item.body())), {}});
+          } else if (!notesList.empty()) {
+            CollectText(doc, item, notesList.back().texts);
           }
-          notesById.try_emplace(U32(doc.at(item.body() + 12)), notesList.size());
-          notesList.push_back({U32(doc.at(item.body())), {}});
-        } else if (!notesList.empty()) {
-          CollectText(doc, item, notesList.back().texts);
-        }
-        return true;
-      });
+          return true;
+        });
+      } catch (const ReadError&) {
+        notesListBroken = true;
+      }
     }
     return true;
   });
@@ -768,39 +781,55 @@ Deck ReadPowerPointStreams(QByteArrayView currentUser, QByteArrayView documentBy
         reader.read(child, 1, shapes);
       });
     }
+    const int position = static_cast<int>(s) + 1;
+    if (reader.groupsTooDeep) {
+      AddLeftOut(deck, position, LeftOut::What::DeepGroups, LeftOut::Why::TooDeep);
+    }
     if (!include.notes) continue;
 
     // The notes page: the text of its body placeholders, each at its place
-    // among the page's shapes.
+    // among the page's shapes. A notes page that is missing or cannot be read
+    // gives no notes, and the deck lists it as left out.
     Record atom;
     if (!doc.firstChild(slide, kSlideAtom, &atom) || atom.length < 20) continue;
     const uint32_t notesId = U32(doc.at(atom.body() + 16));
     if (notesId == 0) continue;
     const auto entry = notesById.find(notesId);
-    if (entry == notesById.end()) {
-      Damaged(QStringLiteral("slide %1 refers to notes %2, which the notes list does not hold")
-                  .arg(s + 1)
-                  .arg(notesId));
+    if (entry == notesById.end() ||
+        persist.find(notesList[entry->second].persistRef) == persist.end()) {
+      AddLeftOut(deck, position, LeftOut::What::Notes,
+                 notesListBroken ? LeftOut::Why::Unreadable : LeftOut::Why::Missing);
+      continue;
     }
     const NotesEntry& notesEntry = notesList[entry->second];
-    const Record notes = persistRecord(notesEntry.persistRef, kNotes, "notes record");
-    notesWalked += notes.length;
-    if (notesWalked > doc.size()) Damaged(QStringLiteral("the slides repeat their notes"));
-    if (!drawingOf(notes, &group)) continue;
-    reader.startDrawing(s, slideNumber, notesEntry.texts);
-    int position = 0;
-    reader.forEachMember(group, [&](const Record& child) {
-      ++position;
-      if (child.type != kSpContainer) return;
-      const ShapeParts parts = reader.partsOf<ShapeReader::Look::Plain>(child);
-      if (!parts.haveClientData || PlacementOf(doc, parts.clientData) != kPlacementNotesBody ||
-          !HasTextFrame(parts)) {
-        return;
-      }
-      reader.count();
-      deck.slides[s].notes.push_back(
-          {position, parts.haveTextbox ? reader.textOf(parts) : QString()});
-    });
+    std::vector<NotesText> texts;
+    try {
+      const Record notes = persistRecord(notesEntry.persistRef, kNotes, "notes record");
+      // Slides that share their notes pages would make the work grow with
+      // the square of the file's size.
+      notesWalked += notes.length;
+      if (notesWalked > doc.size()) Damaged(QStringLiteral("the slides repeat their notes"));
+      if (!drawingOf(notes, &group)) continue;
+      reader.startDrawing(s, slideNumber, notesEntry.texts);
+      int place = 0;
+      reader.forEachMember(group, [&](const Record& child) {
+        ++place;
+        if (child.type != kSpContainer) return;
+        const ShapeParts parts = reader.partsOf<ShapeReader::Look::Plain>(child);
+        if (!parts.haveClientData || PlacementOf(doc, parts.clientData) != kPlacementNotesBody ||
+            !HasTextFrame(parts)) {
+          return;
+        }
+        reader.count();
+        texts.push_back({place, parts.haveTextbox ? reader.textOf(parts) : QString()});
+      });
+    } catch (const ReadError& error) {
+      AddLeftOut(deck, position, LeftOut::What::Notes,
+                 error.problem == ReadProblem::TooLarge ? LeftOut::Why::TooLarge
+                                                        : LeftOut::Why::Unreadable);
+      continue;
+    }
+    deck.slides[s].notes = std::move(texts);
   }
   return deck;
 }

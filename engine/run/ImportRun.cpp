@@ -82,20 +82,25 @@ QString SuffixedName(SpreadsheetApp& app, const QString& name) {
 
 // The text of file i at step `line`, as the read-ahead has it or reads it
 // now. A file whose text cannot be taken contributes nothing, never the text
-// of the file before it.
-SheetText TakeText(Procedure& proc, int line, ReadAhead& ahead, int i, const QString& path,
-                   ImportOutcome& outcome) {
+// of the file before it. What the reading left out of the included kinds is
+// told to the host.
+SheetText TakeText(Procedure& proc, int line, ImportHost& host, ReadAhead& ahead, int i,
+                   const QString& path, ImportOutcome& outcome) {
   SheetText text;
+  std::vector<LeftOut> leftOut;
   const int before = proc.reports();
   proc.Assign(line, text, [&] {
     try {
-      return DeckSheetText(ahead.take(i, path), ahead.include());
+      Deck deck = ahead.take(i, path);
+      leftOut = std::move(deck.leftOut);
+      return DeckSheetText(deck, ahead.include());
     } catch (const std::bad_alloc&) {
       // Running out while the text is put together is still its reading.
       throw Failure(DescribeOutOfMemory(AbsoluteFileName(path)), path);
     }
   });
   ++(proc.reports() == before ? outcome.filesRead : outcome.filesFailed);
+  if (!leftOut.empty()) host.leftOut(path, leftOut);
   return text;
 }
 
@@ -197,7 +202,7 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
       ui.processEvents();
     });
     ReadOn(host, ahead, i, n);
-    SheetText text = TakeText(proc, 120, ahead, i, path, outcome);
+    SheetText text = TakeText(proc, 120, host, ahead, i, path, outcome);
     proc.Step(122, [&] { texts.emplace_back(path, std::move(text)); });
   }
   // One reading of the options marks every file's text alike. The run text is
@@ -273,7 +278,7 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
     });
     // A file whose text cannot be taken gets an empty sheet of its own.
     ReadOn(host, ahead, i, n);
-    const SheetText text = TakeText(proc, 184, ahead, i, path, outcome);
+    const SheetText text = TakeText(proc, 184, host, ahead, i, path, outcome);
     QString runText;
     proc.Step(186, [&] {
       std::uint64_t row = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "base/Services.h"
 #include "base/UserInterface.h"
@@ -35,6 +36,10 @@ class ImportHost {
   // What each file's reading takes beyond the text frames of top-level
   // shapes: nothing for the window.
   virtual Include include() { return {}; }
+  // The reading of the file at `path` left out what `leftOut` lists of the
+  // included kinds (its text was taken all the same). The window includes
+  // nothing, so only the command-line driver tells of it.
+  virtual void leftOut(const QString& /*path*/, const std::vector<LeftOut>& /*leftOut*/) {}
 
   // Progress: the run comes to file `position` of the `count` in the list
   // (positions from 1), found at `path`; and the run has ended. Each front

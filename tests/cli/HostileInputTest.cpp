@@ -17,6 +17,7 @@
 #include "engine/spreadsheet/CellGrid.h"
 #include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
+#include "support/PptBuilder.h"
 #include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
@@ -111,6 +112,104 @@ TEST_F(HostileInputTest, ALinePastTheLastColumnIsCutThere) {
   EXPECT_EQ(sheet.rows[0].size(), 16384);
   EXPECT_EQ(sheet.cell(0, 16383), "16383");
   EXPECT_EQ(sheet.cell(1, 0), "next");
+}
+
+// What --include adds but cannot be read costs only that: the deck's text
+// comes in every output, one line on standard error names the file and what
+// was left out, in the same words for every format, and the exit status is 0.
+TEST_F(HostileInputTest, WhatAnIncludeCannotReadIsLeftOutNamedAndNoFailure) {
+  const std::string kept = test::TextBox({"kept"});
+  // 65 groups, one in another, on the slide; the innermost member is lost.
+  std::string pptxGroups = test::TextBox({"lost"});
+  std::string odpGroups = test::OdpTextFrame({"lost"});
+  QByteArray pptGroups = pptfixture::Group({pptfixture::TextShape(
+      {pptfixture::TextHeader(), pptfixture::Chars(QStringLiteral("lost"))})});
+  for (int i = 0; i < 65; ++i) {
+    pptxGroups = R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="9" name="G"/><p:cNvGrpSpPr/><p:nvPr/>)"
+                 R"(</p:nvGrpSpPr><p:grpSpPr/>)" +
+                 pptxGroups + "</p:grpSp>";
+    odpGroups = "<draw:g>" + odpGroups + "</draw:g>";
+    if (i > 0) pptGroups = pptfixture::Group({pptGroups});
+  }
+  const QByteArray pptKept =
+      pptfixture::TextShape({pptfixture::TextHeader(), pptfixture::Chars(QStringLiteral("kept"))});
+  // A slide whose relationships name a notes page the package does not hold.
+  std::vector<test::ZipEntry> pptxNotes = test::Pptx({kept});
+  pptxNotes.push_back(
+      {"ppt/slides/_rels/slide1.xml.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?>)"
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide" Target="../notesSlides/notesSlide1.xml"/>)"
+       R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="../charts/chart1.xml"/>)"
+       R"(</Relationships>)"});
+  // A chart frame whose chart part is missing.
+  const std::string pptxChart =
+      R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="C"/><p:cNvGraphicFramePr/>)"
+      R"(<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+      R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rId3"/>)"
+      R"(</a:graphicData></a:graphic></p:graphicFrame>)";
+  std::vector<test::ZipEntry> pptxChartDeck = test::Pptx({kept + pptxChart});
+  pptxChartDeck.push_back(pptxNotes.back());
+  pptxChartDeck.back().data.erase(pptxChartDeck.back().data.find("<Relationship Id=\"rId2\""),
+                                  pptxChartDeck.back().data.find("<Relationship Id=\"rId3\"") -
+                                      pptxChartDeck.back().data.find("<Relationship Id=\"rId2\""));
+  const std::string odpChart =
+      R"(<draw:frame draw:name="Chart"><draw:object xlink:href="./Object 1"/></draw:frame>)";
+  const std::string odpManifest =
+      R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+      R"(<manifest:file-entry manifest:full-path="Object 1/" manifest:media-type="application/vnd.oasis.opendocument.chart"/>)";
+  // A .ppt slide that refers to notes its notes list does not hold.
+  const QString groups = "the members of groups nested more than 64 deep on slide 1";
+  const QString notes = "the notes of slide 1 (its notes page is missing)";
+  const QString chart = "a chart on slide 1 (its contents are missing)";
+  struct Case {
+    QString name;
+    QString leftOut;
+    std::vector<test::ZipEntry> package;  // or
+    QByteArray bytes;
+  };
+  const std::vector<Case> cases = {
+      {"groups.pptx", groups, test::Pptx({kept + pptxGroups}), {}},
+      {"groups.odp", groups, test::Odp({test::OdpTextFrame({"kept"}) + odpGroups}), {}},
+      {"groups.ppt", groups, {}, pptfixture::DeckWithNotes({{{pptKept, pptGroups}}})},
+      {"notes.pptx", notes, pptxNotes, {}},
+      {"notes.ppt", notes, {}, pptfixture::DeckWithNotes({{{pptKept}, 9}})},
+      {"chart.pptx", chart, pptxChartDeck, {}},
+      {"chart.odp", chart, test::Odp({test::OdpTextFrame({"kept"}) + odpChart}, odpManifest), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString deck = Out(c.name);
+    if (c.bytes.isEmpty()) {
+      test::WriteZip(deck, c.package);
+    } else {
+      test::WriteBytes(deck, c.bytes);
+    }
+    const QString line = "tabulon-import: " + deck + ": left out " + c.leftOut + "\n";
+    const QString xlsx = Out(c.name + ".xlsx");
+    const std::vector<QStringList> runs = {
+        {"--include", "all", "--dump-text", deck},
+        {"--include", "all", "--format", "csv", deck},
+        {"--include", "all", "--format", "jsonl", deck},
+        {"--include", "all", "-o", xlsx, deck},
+    };
+    for (const QStringList& arguments : runs) {
+      SCOPED_TRACE(arguments.join(' ').toStdString());
+      const Result result = Import(arguments);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, line);
+      if (arguments.contains("-o")) {
+        EXPECT_EQ(test::ReadXlsx(xlsx).sheets.at(0).grid(), (std::vector<QStringList>{{"kept"}}));
+      } else {
+        EXPECT_TRUE(result.out.contains("kept")) << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains("lost")) << result.out.toStdString();
+      }
+    }
+    // Without --include nothing is left out, and nothing is said.
+    const Result plain = Import({"--format", "csv", deck});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+  }
 }
 
 TEST(SheetFitTest, RowsPastTheLastRowAreLeftOutAndCountedOnlyWithText) {

@@ -217,14 +217,20 @@ TEST(OdpChart, TitleAndDataWhereverTheChartIsStored) {
 }
 
 // An object that cannot be read, or is no chart, gives nothing; the rest of
-// the deck reads as ever.
+// the deck reads as ever. A chart (as the manifest says) that gives nothing
+// is listed as left out, with the reason.
 TEST(OdpChart, UnreadableObjectsGiveNothing) {
+  using Why = LeftOut::Why;
   struct Case {
     const char* name;
     std::string href;
     std::string manifest;
     std::vector<ZipEntry> parts;
     Shape::Kind kind;
+    std::vector<LeftOut> leftOut = {};
+  };
+  const auto chartLeftOut = [](Why why) {
+    return std::vector<LeftOut>{{1, LeftOut::What::Chart, why}};
   };
   const std::string chart = ManifestEntry("Object 1/", kChartType);
   const ZipEntry good{"Object 1/content.xml", ChartDocument(kChart)};
@@ -233,14 +239,20 @@ TEST(OdpChart, UnreadableObjectsGiveNothing) {
                            ChartCell("s", R"(table:number-columns-repeated="1000000")") +
                            "</table:table-row></table:table>";
   const std::vector<Case> cases = {
-      {"MissingFolder", "./Object 1", chart, {}, Shape::Kind::Chart},
-      {"NotXml", "./Object 1", chart, {{"Object 1/content.xml", "<<not xml"}}, Shape::Kind::Chart},
+      {"MissingFolder", "./Object 1", chart, {}, Shape::Kind::Chart, chartLeftOut(Why::Missing)},
+      {"NotXml",
+       "./Object 1",
+       chart,
+       {{"Object 1/content.xml", "<<not xml"}},
+       Shape::Kind::Chart,
+       chartLeftOut(Why::Unreadable)},
       {"CutShort",
        "./Object 1",
        chart,
        {{"Object 1/content.xml",
          ChartDocument(kChart).substr(0, ChartDocument(kChart).size() / 2)}},
-       Shape::Kind::Chart},
+       Shape::Kind::Chart,
+       chartLeftOut(Why::Unreadable)},
       {"TextDocumentNotInManifest",
        "./Object 1",
        "",
@@ -262,7 +274,8 @@ TEST(OdpChart, UnreadableObjectsGiveNothing) {
        "./Object 1",
        chart,
        {{"Object 1/content.xml", ChartDocument(wide)}},
-       Shape::Kind::Chart},
+       Shape::Kind::Chart,
+       chartLeftOut(Why::TooLarge)},
   };
   const Include all{.groups = true, .tables = true, .notes = true, .charts = true};
   QTemporaryDir dir;
@@ -276,6 +289,7 @@ TEST(OdpChart, UnreadableObjectsGiveNothing) {
     EXPECT_EQ(object.kind, c.kind);
     EXPECT_EQ(object.rows, 0);
     EXPECT_EQ(object.columns, 0);
+    EXPECT_EQ(deck.leftOut, c.leftOut);
   }
 }
 

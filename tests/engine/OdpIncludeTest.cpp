@@ -209,14 +209,21 @@ TEST(OdpInclude, LimitsOfNestingAndCells) {
   };
   const QString deep = test::WriteDeck(dir, "deep.odp", Odp({nested(65)}));
   const QString deepest = test::WriteDeck(dir, "deepest.odp", Odp({nested(64)}));
-  EXPECT_TRUE(FailureOf([&] {
-                ReadPresentation(deep, {}, {.groups = true});
-              }).contains(QLatin1String("too large to read: it has groups nested more than 64")));
+  // Past 64 levels the groups stay, without their members, and the deck
+  // lists them as left out; the rest of the slide is read.
+  const QString deepBeside = test::WriteDeck(
+      dir, "deep-beside.odp", Odp({Frame("before") + nested(65) + nested(66) + Frame("after")}));
+  const Deck read = ReadPresentation(deepBeside, {}, {.groups = true});
+  EXPECT_EQ(read.leftOut,
+            (std::vector<LeftOut>{{1, LeftOut::What::DeepGroups, LeftOut::Why::TooDeep}}));
+  EXPECT_EQ(Describe(read, {.groups = true}), "1/1: before\n1/4: after\n");
   EXPECT_EQ(ReadPresentation(deep).slides[0].shapes.size(), 1u);
+  EXPECT_TRUE(ReadPresentation(deep).leftOut.empty());
   std::string path = "1/1 group 1";
   for (int i = 0; i < 64; ++i) path += ".1";
-  EXPECT_EQ(Describe(ReadPresentation(deepest, {}, {.groups = true}), {.groups = true}),
-            path + ": deep\n");
+  const Deck deepest64 = ReadPresentation(deepest, {}, {.groups = true});
+  EXPECT_EQ(Describe(deepest64, {.groups = true}), path + ": deep\n");
+  EXPECT_TRUE(deepest64.leftOut.empty());
 
   // Repeats stand for as many cells, each counted against the deck's limits.
   const QString wide = test::WriteDeck(

@@ -12,6 +12,7 @@
 #include "engine/ReadPresentation.h"
 #include "engine/SlideText.h"
 #include "engine/deck/DeckTexts.h"
+#include "engine/deck/LeftOut.h"
 #include "support/DeckBuilder.h"
 
 namespace tabulon {
@@ -275,38 +276,69 @@ TEST(PptxInclude, NothingIncludedReadsNoMoreThanTheShapes) {
             "a\r\nm\r\na\r\nc\r\n\r\ne1\re2\r\ng\r\n\r\ni\r\nn1\rn2\r\n");
 }
 
-TEST(PptxInclude, BrokenOrHostileStructuresFailClearly) {
+// What the included kinds would add but cannot be read is left out and
+// listed; the slides' own text, and whatever else can be read, still comes.
+TEST(PptxInclude, UnreadableIncludedPartsAreLeftOutAndListed) {
+  using What = LeftOut::What;
+  using Why = LeftOut::Why;
   std::string deep = TextBox({"x"});
   for (int i = 0; i < 65; ++i) deep = Group(deep);
-  std::vector<ZipEntry> noNotesPart = WithNotes(Pptx({TextBox({"s"})}), 1, kNotesPage);
-  noNotesPart.pop_back();
-  std::vector<ZipEntry> notANotesPage = WithNotes(Pptx({TextBox({"s"})}), 1, kNotesPage);
+  std::string deepest = TextBox({"y"});
+  for (int i = 0; i < 64; ++i) deepest = Group(deepest);
+  const std::vector<ZipEntry> plain = Pptx({TextBox({"s"}), TextBox({"t"})});
+  std::vector<ZipEntry> noNotesPart = WithNotes(WithNotes(plain, 1, kNotesPage), 2, kNotesPage);
+  noNotesPart.erase(noNotesPart.end() - 3);  // slide 1's notes page
+  std::vector<ZipEntry> notANotesPage = WithNotes(plain, 1, kNotesPage);
   notANotesPage.back().data.replace(notANotesPage.back().data.find("<p:notes"), 8, "<p:sld");
   notANotesPage.back().data.replace(notANotesPage.back().data.rfind("</p:notes"), 9, "</p:sld");
+  std::vector<ZipEntry> damagedNotes = WithNotes(plain, 2, kNotesPage);
+  damagedNotes.back().data.resize(damagedNotes.back().data.size() / 2);
+  std::vector<ZipEntry> damagedRels = WithNotes(plain, 1, kNotesPage);
+  damagedRels[damagedRels.size() - 2].data = "<Relationships";
   struct Case {
     const char* name;
     std::vector<ZipEntry> package;
     Include include;
-    const char* problem;
+    std::string text;  // with `include`
+    std::vector<LeftOut> leftOut;
   };
   const Case cases[] = {
-      {"GroupsTooDeep", Pptx({deep}), {true, false, false}, "nested more than 64 deep"},
-      {"NotesPartMissing", noNotesPart, {false, false, true}, "notes part"},
-      {"NotANotesPage", notANotesPage, {false, false, true}, "is not a notes page"},
+      {"GroupsTooDeep",
+       Pptx({TextBox({"a"}) + deep + deepest + TextBox({"b"})}),
+       {true, false, false},
+       "a\r\ny\r\nb\r\n",
+       {{1, What::DeepGroups, Why::TooDeep}}},
+      {"NotesPartMissing",
+       noNotesPart,
+       {false, false, true},
+       "s\r\nt\r\nn1\rn2\r\n",
+       {{1, What::Notes, Why::Missing}}},
+      {"NotANotesPage",
+       notANotesPage,
+       {false, false, true},
+       "s\r\nt\r\n",
+       {{1, What::Notes, Why::Unreadable}}},
+      {"NotesPartDamaged",
+       damagedNotes,
+       {false, false, true},
+       "s\r\nt\r\n",
+       {{2, What::Notes, Why::Unreadable}}},
+      {"RelationshipsDamaged",
+       damagedRels,
+       {false, false, true},
+       "s\r\nt\r\n",
+       {{1, What::Notes, Why::Unreadable}}},
   };
   QTemporaryDir dir;
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = test::WriteDeck(dir, QStringLiteral("bad%1.pptx").arg(++n), c.package);
-    // Read plainly, the file is fine: only what is asked for is looked at.
-    EXPECT_EQ(GetPowerPointText(path), c.name == std::string("GroupsTooDeep") ? "" : "s\r\n");
-    try {
-      GetPowerPointText(path, c.include);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_TRUE(failure.description().contains(QLatin1String(c.problem))) << failure.what();
-    }
+    const Deck deck = ReadPresentation(path, QDate(2024, 1, 1), c.include);
+    EXPECT_EQ(DeckText(deck, c.include), QString::fromStdString(c.text));
+    EXPECT_EQ(deck.leftOut, c.leftOut);
+    // Read plainly, nothing is left out.
+    EXPECT_TRUE(ReadPresentation(path).leftOut.empty());
   }
 }
 
@@ -717,6 +749,21 @@ TEST(PptxInclude, UnreadableChartsAndDiagramsGiveNothing) {
   // An outline deeper than 64 levels gives its first 64.
   ASSERT_EQ(shapes[9].nodes.size(), 64u);
   EXPECT_EQ(shapes[9].nodes.back().level, 64);
+  // Each that gives nothing is listed, in the slide's order, with its reason.
+  using What = LeftOut::What;
+  using Why = LeftOut::Why;
+  EXPECT_EQ(deck.leftOut, (std::vector<LeftOut>{{1, What::Chart, Why::Missing},
+                                                {1, What::Chart, Why::Unreadable},
+                                                {1, What::Chart, Why::Unreadable},
+                                                {1, What::Chart, Why::TooLarge},
+                                                {1, What::Chart, Why::Missing},
+                                                {1, What::SmartArt, Why::Missing},
+                                                {1, What::SmartArt, Why::Unreadable}}));
+  EXPECT_EQ(DescribeLeftOut("d.pptx", deck.leftOut),
+            "d.pptx: left out 2 charts on slide 1 (their contents are missing); 2 charts on "
+            "slide 1 (their contents cannot be read); a chart on slide 1 (its contents are too "
+            "large); a SmartArt diagram on slide 1 (its contents are missing); a SmartArt "
+            "diagram on slide 1 (its contents cannot be read)");
 }
 
 TEST(PptxInclude, HiddenSlidesAndPlaceholderRoles) {

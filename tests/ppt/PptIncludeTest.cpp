@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/Failure.h"
+#include "engine/SlideText.h"
 #include "engine/deck/DeckTexts.h"
 #include "engine/ppt/PowerPoint.h"
 #include "support/Corpus.h"
@@ -90,48 +91,6 @@ QByteArray Table(const std::vector<QByteArray>& members) {
   return Box(0xF003, parts);
 }
 
-QByteArray Drawing(const std::vector<QByteArray>& shapes) {
-  std::vector<QByteArray> group{Sp(0, 0x5)};
-  group.insert(group.end(), shapes.begin(), shapes.end());
-  return Box(0x040C, {Box(0xF002, {Rec(0xF008, U32(2) + U32(1025)), Box(0xF003, group)})});
-}
-
-struct SlideSpec {
-  std::vector<QByteArray> shapes;
-  uint32_t notesId = 0;  // 0: no notes page
-};
-struct NotesSpec {
-  uint32_t notesId;
-  std::vector<QByteArray> shapes;
-  std::vector<QByteArray> outline;  // text atoms in the notes list
-};
-
-// A deck whose slides may refer to notes pages, listed in the document's
-// notes list (slide list instance 2).
-QByteArray DeckWithNotes(const std::vector<SlideSpec>& slides,
-                         const std::vector<NotesSpec>& notes = {}) {
-  DocumentStream s;
-  std::map<uint32_t, uint32_t> persist;
-  std::vector<QByteArray> slideList, notesList;
-  uint32_t id = 2;
-  for (const SlideSpec& slide : slides) {
-    QByteArray atom(24, '\0');
-    Put32(atom, 16, slide.notesId);
-    persist[id] = s.add(Box(0x03EE, {Rec(0x03EF, atom, 0, 2), Drawing(slide.shapes)}));
-    slideList.push_back(SlidePersist(id++));
-  }
-  for (const NotesSpec& page : notes) {
-    persist[id] = s.add(Box(0x03F0, {Rec(0x03F1, U32(256) + U32(0), 0, 1), Drawing(page.shapes)}));
-    notesList.push_back(Rec(0x03F3, U32(id++) + U32(0) + U32(0) + U32(page.notesId) + U32(0)));
-    notesList.insert(notesList.end(), page.outline.begin(), page.outline.end());
-  }
-  QByteArray atom(40, '\0');
-  atom.replace(32, 2, U16(1));
-  persist[1] = s.add(
-      Box(0x03E8, {Rec(0x03E9, atom, 0, 1), Box(0x0FF0, slideList, 0), Box(0x0FF0, notesList, 2)}));
-  return PptFile(CurrentUser(s.edit(persist, 1, 0)), s.bytes);
-}
-
 // Groups in groups, a table with merged cells, an empty cell and borders, a
 // table inside a group, notes with several paragraphs and one taken from the
 // notes list's outline text, and a slide without notes.
@@ -208,27 +167,51 @@ TEST(PptInclude, NothingIncludedReadsTheDeckAsBefore) {
 }
 
 TEST(PptInclude, DamageInWhatIsIncludedFailsOnlyWhenAskedFor) {
-  // Groups nested deeper than the reader follows.
-  QByteArray nested = Group({TextBox("deep")});
-  for (int i = 0; i < 70; ++i) nested = Group({nested});
-  // A slide that refers to a notes page the notes list does not hold.
+  // A table cell without a position.
+  const QByteArray file =
+      DeckWithNotes({{{TextBox("x"), Table({Sp(1, 0, Text(QStringLiteral("c")))})}}});
+  const QString failure = FailureOf(file, {false, true, false});
+  EXPECT_TRUE(failure.contains(kName) && failure.contains(QLatin1StringView("no position")))
+      << failure.toStdString();
+  EXPECT_EQ(TextOf(ReadDeck(file, {})), QStringLiteral("x\r\n"));
+}
+
+// Groups nested past the limit, and notes pages that are missing or cannot
+// be read, are left out and listed; the rest of the deck comes.
+TEST(PptInclude, WhatCannotBeReadIsLeftOutAndListed) {
+  using tabulon::LeftOut;
+  using What = LeftOut::What;
+  using Why = LeftOut::Why;
+  QByteArray deep = Group({TextBox("deep")});
+  for (int i = 0; i < 64; ++i) deep = Group({deep});  // 65 groups
+  QByteArray deepest = Group({TextBox("deepest")});
+  for (int i = 0; i < 63; ++i) deepest = Group({deepest});  // 64 groups
+  const NotesSpec notes{7, {Placeholder(0x0C, Text(QStringLiteral("n")))}, {}};
   const struct {
+    const char* name;
     QByteArray file;
     Include include;
-    const char* problem;
+    QString text;
+    std::vector<LeftOut> leftOut;
   } cases[] = {
-      {DeckWithNotes({{{TextBox("x"), nested}}}), {true, false, false}, "nested more than 64"},
-      {DeckWithNotes({{{TextBox("x")}, 9}}), {false, false, true}, "notes 9"},
-      // a table cell without a position
-      {DeckWithNotes({{{TextBox("x"), Table({Sp(1, 0, Text(QStringLiteral("c")))})}}}),
-       {false, true, false},
-       "no position"},
+      {"GroupsTooDeep",
+       DeckWithNotes({{{TextBox("x"), deep, deepest}}}),
+       {true, false, false},
+       QStringLiteral("x\r\ndeepest\r\n"),
+       {{1, What::DeepGroups, Why::TooDeep}}},
+      // The second slide refers to notes 9, which the notes list does not hold.
+      {"NotesNotListed",
+       DeckWithNotes({{{TextBox("x")}, 7}, {{TextBox("y")}, 9}}, {notes}),
+       {false, false, true},
+       QStringLiteral("x\r\nn\r\ny\r\n"),
+       {{2, What::Notes, Why::Missing}}},
   };
   for (const auto& c : cases) {
-    const QString failure = FailureOf(c.file, c.include);
-    EXPECT_TRUE(failure.contains(kName) && failure.contains(QLatin1StringView(c.problem)))
-        << failure.toStdString();
-    EXPECT_EQ(TextOf(ReadDeck(c.file, {})), QStringLiteral("x\r\n"));
+    SCOPED_TRACE(c.name);
+    const tabulon::Deck deck = ReadDeck(c.file, c.include);
+    EXPECT_EQ(tabulon::DeckText(deck, c.include), c.text);
+    EXPECT_EQ(deck.leftOut, c.leftOut);
+    EXPECT_TRUE(ReadDeck(c.file, {}).leftOut.empty());
   }
 }
 

@@ -224,3 +224,34 @@ def test_texts_beyond_the_basic_plane_and_paragraphs_as_the_driver(tmp_path):
     assert records == expected[str(deck)]
     assert [r['text'] for r in records] == ['\U0001F680 go',
                                             'one \U0001F600\ntwo\t"\\"\v\u00e9\u4e2d']
+
+
+def test_what_an_include_cannot_read_is_a_warning_in_the_drivers_words(tmp_path):
+    import importlib.util
+    import warnings
+    spec = importlib.util.spec_from_file_location(
+        'make_hostile', pathlib.Path(os.environ['TABULON_SOURCE']) / 'bench' / 'make-hostile.py')
+    m = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(m)
+    deck = tmp_path / 'no-notes.pptx'
+    m.write_left_out_pptx(deck, slides=3, depth=70)
+    expected, errors = driver([deck], include='all')
+    line = errors.strip()
+    assert line.startswith('tabulon-import: %s: left out ' % deck)
+    for records in (lambda: tabulon.read(deck, include='all'),
+                    lambda: tabulon.read(deck.read_bytes(), include='all', name=str(deck)),
+                    lambda: list(tabulon.read_many([deck], include='all'))):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter('always')
+            assert records() == expected[str(deck)]
+        assert [(w.category, str(w.message)) for w in caught] == \
+            [(RuntimeWarning, line[len('tabulon-import: '):])]
+    # Without include nothing is left out, and nothing is said.
+    with warnings.catch_warnings():
+        warnings.simplefilter('error')
+        assert tabulon.read(deck)
+    # A warning made an error is raised.
+    with warnings.catch_warnings():
+        warnings.simplefilter('error')
+        with pytest.raises(RuntimeWarning, match='left out'):
+            tabulon.read(deck, include='notes')

@@ -341,6 +341,49 @@ inline QByteArray SimpleDeck(const std::vector<std::vector<QByteArray>>& slides,
   return PptFile(CurrentUser(edit), s.bytes);
 }
 
+// A drawing (PPDrawing) whose shape group holds `shapes` after its own shape.
+inline QByteArray Drawing(const std::vector<QByteArray>& shapes) {
+  std::vector<QByteArray> group{Sp(0, 0x5)};
+  group.insert(group.end(), shapes.begin(), shapes.end());
+  return Box(0x040C, {Box(0xF002, {Rec(0xF008, U32(2) + U32(1025)), Box(0xF003, group)})});
+}
+
+struct SlideSpec {
+  std::vector<QByteArray> shapes;
+  uint32_t notesId = 0;  // 0: no notes page
+};
+struct NotesSpec {
+  uint32_t notesId;
+  std::vector<QByteArray> shapes;
+  std::vector<QByteArray> outline;  // text atoms in the notes list
+};
+
+// A deck whose slides may refer to notes pages, listed in the document's
+// notes list (slide list instance 2).
+inline QByteArray DeckWithNotes(const std::vector<SlideSpec>& slides,
+                                const std::vector<NotesSpec>& notes = {}) {
+  DocumentStream s;
+  std::map<uint32_t, uint32_t> persist;
+  std::vector<QByteArray> slideList, notesList;
+  uint32_t id = 2;
+  for (const SlideSpec& slide : slides) {
+    QByteArray atom(24, '\0');
+    Put32(atom, 16, slide.notesId);
+    persist[id] = s.add(Box(0x03EE, {Rec(0x03EF, atom, 0, 2), Drawing(slide.shapes)}));
+    slideList.push_back(SlidePersist(id++));
+  }
+  for (const NotesSpec& page : notes) {
+    persist[id] = s.add(Box(0x03F0, {Rec(0x03F1, U32(256) + U32(0), 0, 1), Drawing(page.shapes)}));
+    notesList.push_back(Rec(0x03F3, U32(id++) + U32(0) + U32(0) + U32(page.notesId) + U32(0)));
+    notesList.insert(notesList.end(), page.outline.begin(), page.outline.end());
+  }
+  QByteArray atom(40, '\0');
+  atom.replace(32, 2, U16(1));
+  persist[1] = s.add(
+      Box(0x03E8, {Rec(0x03E9, atom, 0, 1), Box(0x0FF0, slideList, 0), Box(0x0FF0, notesList, 2)}));
+  return PptFile(CurrentUser(s.edit(persist, 1, 0)), s.bytes);
+}
+
 // The object-model loop's text: each text frame's text and CR LF.
 inline QString TextOf(const tabulon::Deck& deck) {
   QString out;
