@@ -19,6 +19,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,9 +57,30 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The bytes that can end a line or change how the rest of it is read.
-bool IsLineSpecial(char c) {
-  return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+// The bytes that can end a line or change how the rest of it is read, as a
+// table: a settings file may hold one value of many megabytes, and every read
+// passes over all of it.
+struct LineSpecialTable {
+  bool special[256] = {};
+  constexpr LineSpecialTable() {
+    for (const char c : {'\n', '\r', '"', ';', '=', '\\'})
+      special[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr LineSpecialTable kLineSpecial;
+
+// The first byte at or after `i` that can end a line or change how it is
+// read, or `size`.
+qsizetype NextSpecial(const char* data, qsizetype i, qsizetype size) {
+  while (size - i >= 4) {
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i])]) return i;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 1])]) return i + 1;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 2])]) return i + 2;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 3])]) return i + 3;
+    i += 4;
+  }
+  while (i < size && !kLineSpecial.special[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
 }
 
 bool IsAsciiHexDigit(char16_t c) {
@@ -84,9 +106,10 @@ bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line) {
   bool quoted = false;
   bool ended = false;
   qsizetype i = begin;
-  while (i < size && !ended) {
+  while (!ended) {
+    i = NextSpecial(data.data(), i, size);
+    if (i >= size) break;
     const char c = data[i++];
-    if (!IsLineSpecial(c)) continue;
     switch (c) {
       case '=':
         if (!quoted && line.equals < 0) line.equals = i - 1;
@@ -476,13 +499,14 @@ std::optional<Found> FindKey(QByteArrayView data, const IniLayout& layout, const
   return Found{UnescapedValue(data.sliced(begin, last->end - begin)), begin, last->end};
 }
 
-// Every key of the file with the bytes of its value, every section read.
-std::map<QString, QByteArray> AllRawValues(QByteArrayView data, const IniLayout& layout) {
-  std::map<QString, QByteArray> values;
+// Every key of the file with the bytes of its value, every section read. The
+// values are views into `data`: a value of many megabytes is not copied.
+std::map<QString, QByteArrayView> AllRawValues(QByteArrayView data, const IniLayout& layout) {
+  std::map<QString, QByteArrayView> values;
   for (const auto& section : layout.sections) {
     ForEachKeyLine(data, section.second, [&](const IniLine& line) {
       values[KeyOfLine(data, section.first, line)] =
-          data.sliced(line.equals + 1, line.end - line.equals - 1).toByteArray();
+          data.sliced(line.equals + 1, line.end - line.equals - 1);
     });
   }
   return values;
@@ -599,52 +623,73 @@ bool EndsWithLineEnd(QByteArrayView data) {
 
 enum class Change { Unchanged, Changed, Hidden, Impossible };
 
+// `data` with the bytes from `begin` to `end` replaced by `pieces`, made in
+// one allocation: the file may be tens of megabytes.
+QByteArray Spliced(QByteArrayView data, qsizetype begin, qsizetype end,
+                   std::initializer_list<QByteArrayView> pieces) {
+  qsizetype size = data.size() - (end - begin);
+  for (const QByteArrayView piece : pieces) size += piece.size();
+  QByteArray out;
+  out.reserve(size);
+  out.append(data.first(begin));
+  for (const QByteArrayView piece : pieces) out.append(piece);
+  out.append(data.sliced(end));
+  return out;
+}
+
 // The file with the key set to `value`, every other byte kept: the value of
 // the line that gives the key its value is replaced; a missing key gets a line
 // at the end of its section, or a new section. Each way is checked by reading
 // the result back: the key reads as written, and every other key is there
-// with the same bytes as before.
-Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& value,
-                    QByteArray& result) {
-  const IniLayout layout = ScanLayout(data);
-  const QByteArray stored = EscapedValue(value);
-  const qsizetype slash = key.indexOf(u'/');
-  const QString sectionKey = slash < 0 ? QString() : key.left(slash + 1);
-  const QByteArray keyLine = EscapedKey(key.mid(sectionKey.size())) + '=' + stored;
-  const QByteArray eol = LineEndOf(data);
-
+// with the same bytes as before. A text the key already reads as changes
+// nothing and is not checked. The ways are made and checked one at a time, so
+// that a large file is held at most twice.
+Change UpdatedBytes(const QByteArray& data, const IniLayout& layout, const QString& key,
+                    const QString& value, QByteArray& result) {
   const std::optional<Found> found = FindKey(data, layout, key);
   if (found && TextOf(found->value) == value) return Change::Unchanged;
+  const qsizetype slash = key.indexOf(u'/');
+  const QString sectionKey = slash < 0 ? QString() : key.left(slash + 1);
   if (!sectionKey.isEmpty()) {
     // A section sorted between the key's own section and the key hides it.
     auto after = layout.sections.upper_bound(key);
     --after;  // the general section sorts first and is always there
     if (after->first > sectionKey) return Change::Hidden;
   }
+  const QByteArray stored = EscapedValue(value);
+  const QByteArray keyLine = EscapedKey(key.mid(sectionKey.size())) + '=' + stored;
+  const QByteArray eol = LineEndOf(data);
 
   const QString expected = TextOf(UnescapedValue(stored));
-  std::map<QString, QByteArray> before = AllRawValues(data, layout);
-  before.erase(key);
+  std::optional<std::map<QString, QByteArrayView>> before;
   auto readsRight = [&](const QByteArray& bytes) {
     const IniLayout after = ScanLayout(bytes);
     const std::optional<Found> back = FindKey(bytes, after, key);
     if (!back || TextOf(back->value) != expected) return false;
-    std::map<QString, QByteArray> others = AllRawValues(bytes, after);
+    if (!before) {
+      before = AllRawValues(data, layout);
+      before->erase(key);
+    }
+    std::map<QString, QByteArrayView> others = AllRawValues(bytes, after);
     others.erase(key);
-    return others == before;
+    return others == *before;
+  };
+  auto accept = [&](QByteArray candidate) {
+    if (!readsRight(candidate)) return false;
+    result = std::move(candidate);
+    return true;
   };
 
-  std::vector<QByteArray> candidates;
   if (found) {
     // Blanks around the old value stay, and so does a comment after it.
     qsizetype begin = found->valueBegin;
     qsizetype end = found->valueEnd;
     while (begin < end && (data[begin] == ' ' || data[begin] == '\t')) ++begin;
     while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\t')) --end;
-    candidates.push_back(data.left(begin) + stored + data.mid(end));
+    return accept(Spliced(data, begin, end, {stored})) ? Change::Changed : Change::Impossible;
   }
   const auto own = layout.sections.find(sectionKey);
-  if (!found && own != layout.sections.end()) {
+  if (own != layout.sections.end()) {
     // After the last line of the section's last part, and after a comment on
     // that line.
     const Block& last = own->second.back();
@@ -656,34 +701,27 @@ Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& v
     if (at < data.size() && data[at] == ';') {
       while (at < data.size() && data[at] != '\n' && data[at] != '\r') ++at;
     }
-    candidates.push_back(data.left(at) + eol + keyLine + data.mid(at));
+    if (accept(Spliced(data, at, at, {eol, keyLine}))) return Change::Changed;
   }
-  if (!found) {
-    // A new section at the end of the file, after a blank line.
-    QByteArray appended = data;
-    if (!appended.isEmpty()) {
-      if (!EndsWithLineEnd(appended)) appended += eol;
-      appended += eol;
-    }
-    candidates.push_back(appended + SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) +
-                         eol + keyLine + eol);
-    // A new section at the start, for a file whose end would swallow it.
-    QByteArray first =
-        SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) + eol + keyLine + eol;
-    const Block& general = layout.sections.begin()->second.front();
-    if (!QByteArrayView(data)
-             .sliced(layout.start, general.end - layout.start)
-             .trimmed()
-             .isEmpty()) {
-      first += "[General]" + eol;
-    }
-    candidates.push_back(data.left(layout.start) + first + data.mid(layout.start));
+  const QByteArray sectionLine = SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1));
+  // A new section at the end of the file, after a blank line.
+  QByteArrayView lead;
+  if (!data.isEmpty()) {
+    if (!EndsWithLineEnd(data)) lead = eol;
   }
-  for (QByteArray& candidate : candidates) {
-    if (readsRight(candidate)) {
-      result = std::move(candidate);
-      return Change::Changed;
-    }
+  const QByteArrayView blank = data.isEmpty() ? QByteArrayView() : QByteArrayView(eol);
+  if (accept(
+          Spliced(data, data.size(), data.size(), {lead, blank, sectionLine, eol, keyLine, eol}))) {
+    return Change::Changed;
+  }
+  // A new section at the start, for a file whose end would swallow it.
+  const Block& general = layout.sections.begin()->second.front();
+  const bool generalKeys =
+      !QByteArrayView(data).sliced(layout.start, general.end - layout.start).trimmed().isEmpty();
+  const QByteArray generalLine = generalKeys ? "[General]" + eol : QByteArray();
+  if (accept(Spliced(data, layout.start, layout.start,
+                     {sectionLine, eol, keyLine, eol, generalLine}))) {
+    return Change::Changed;
   }
   return Change::Impossible;
 }
@@ -932,7 +970,7 @@ void SaveSetting(const QString& application, const QString& section, const QStri
                       .arg(key, Native(info.absolutePath())));
   }
   const WriteLock lock(path, key);
-  const ReadResult read = ReadStore(path);
+  ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   if (read.state == ReadState::TooLarge) {
     if (FirstReportOfTooLarge(read)) ReportTooLarge(path, read.problem);
@@ -944,9 +982,10 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot be read (%3).")
                       .arg(key, Native(path), read.problem));
   }
+  if (read.state == ReadState::Absent) read.layout = ScanLayout(read.bytes);  // no file: empty
   const QString name = NormalizedKey(section + u'/' + key);
   QByteArray bytes;
-  switch (UpdatedBytes(read.bytes, name, value, bytes)) {
+  switch (UpdatedBytes(read.bytes, read.layout, name, value, bytes)) {
     case Change::Unchanged:
       return;  // the file already holds this text
     case Change::Hidden:
