@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QByteArrayView>
 #include <QDataStream>
 #include <QDate>
@@ -72,6 +76,24 @@ constexpr LineSpecialTable kLineSpecial;
 // The first byte at or after `i` that can end a line or change how it is
 // read, or `size`.
 qsizetype NextSpecial(const char* data, qsizetype i, qsizetype size) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions for it.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (size - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, semicolon))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(mask);
+    i += 16;
+  }
+#endif
   while (size - i >= 4) {
     if (kLineSpecial.special[static_cast<unsigned char>(data[i])]) return i;
     if (kLineSpecial.special[static_cast<unsigned char>(data[i + 1])]) return i + 1;
@@ -935,6 +957,101 @@ void Replace(const QString& target, const QByteArray& bytes, const QString& key)
   }
 }
 
+// --- What the last read found -------------------------------------------------
+// The window's start asks for several settings one after another, and another
+// program may have made the shared file tens of megabytes. The values of the
+// section the last read consulted are kept with what identifies the file's
+// content (its inode, size and times), so that the next settings of that
+// section are read without reading the whole file again. Only a file whose
+// change time lies well in the past is remembered: any later change to it, in
+// place or by a new file put in its place, gives it a new change time, which
+// no program can set back, even within the tick of the file system's clock.
+
+constexpr qint64 kSettledNs = qint64(2) * 1000 * 1000 * 1000;
+constexpr qsizetype kMostRememberedSections = 1000;
+constexpr qsizetype kMostRememberedBytes = 64 * 1024;
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+// The identity of the regular file `path` leads to, if there is one.
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct RememberedSection {
+  QString path;
+  FileIdentity identity;
+  IniLayout names;                       // every section's name, without its parts
+  QString section;                       // the section whose values are kept
+  std::map<QString, QByteArray> values;  // the bytes of each value, the last line's
+};
+
+std::mutex rememberedMutex;
+std::optional<RememberedSection> remembered;
+
+// The value of `name` as the remembered read gives it: nullopt when the file
+// is not the one remembered or its section is not the one kept; otherwise
+// the value's bytes, or nullopt inside for a key the file does not hold.
+std::optional<std::optional<QByteArray>> RememberedValue(const QString& path, const QString& name) {
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  const std::lock_guard<std::mutex> hold(rememberedMutex);
+  if (!identity || !remembered || remembered->path != path ||
+      !(remembered->identity == *identity)) {
+    return std::nullopt;
+  }
+  const auto* section = ConsultedSection(remembered->names, name);
+  if (!section) return std::optional<QByteArray>();
+  if (section->first != remembered->section) return std::nullopt;
+  const auto value = remembered->values.find(name);
+  if (value == remembered->values.end()) return std::optional<QByteArray>();
+  return std::optional<QByteArray>(value->second);
+}
+
+// Keeps the values of the section that `name` consults in the bytes read,
+// when the file was the same before and after the read and has settled.
+void Remember(const QString& path, const std::optional<FileIdentity>& before,
+              const QByteArray& bytes, const IniLayout& layout, const QString& name) {
+  const std::optional<FileIdentity> after = IdentityOf(path);
+  if (!before || !after || !(*before == *after)) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 changedNs = qint64(after->changed.tv_sec) * 1000000000 + after->changed.tv_nsec;
+  const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (nowNs - changedNs < kSettledNs) return;
+  const auto* section = ConsultedSection(layout, name);
+  if (!section || qsizetype(layout.sections.size()) > kMostRememberedSections) return;
+  RememberedSection kept{path, *after, {}, section->first, {}};
+  qsizetype total = 0;
+  ForEachKeyLine(bytes, section->second, [&](const IniLine& line) {
+    const QByteArrayView value =
+        QByteArrayView(bytes).sliced(line.equals + 1, line.end - line.equals - 1);
+    total += value.size();
+    if (total <= kMostRememberedBytes) {
+      kept.values[KeyOfLine(bytes, section->first, line)] = value.toByteArray();
+    }
+  });
+  if (total > kMostRememberedBytes) return;
+  for (const auto& each : layout.sections)
+    kept.names.sections.emplace(each.first, std::vector<Block>());
+  const std::lock_guard<std::mutex> hold(rememberedMutex);
+  remembered = std::move(kept);
+}
+
 }  // namespace
 
 QString SettingsFilePath(const QString& application) {
@@ -945,17 +1062,25 @@ QString SettingsFilePath(const QString& application) {
 
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue) {
-  // Read from the file at every call: nothing is kept between calls, so a
-  // value that could not be stored is never read back.
+  // Read from the file as it is now: only what the file itself holds is
+  // kept between calls, so a value that could not be stored is never read
+  // back.
   const QString path = SettingsFilePath(application);
+  const QString name = NormalizedKey(section + u'/' + key);
+  if (!name.isEmpty()) {
+    if (const auto value = RememberedValue(path, name)) {
+      return *value ? TextOf(UnescapedValue(**value)) : defaultValue;
+    }
+  }
+  const std::optional<FileIdentity> before = IdentityOf(path);
   const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   if (read.state == ReadState::TooLarge && FirstReportOfTooLarge(read)) {
     ReportTooLarge(path, read.problem);
   }
   if (read.state != ReadState::Read) return defaultValue;
-  const QString name = NormalizedKey(section + u'/' + key);
   if (name.isEmpty()) return QString();
+  Remember(path, before, read.bytes, read.layout, name);
   const std::optional<Found> found = FindKey(read.bytes, read.layout, name);
   return found ? TextOf(found->value) : defaultValue;
 }
