@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QByteArrayView>
 #include <QDataStream>
 #include <QDate>
@@ -19,6 +23,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,9 +61,48 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The bytes that can end a line or change how the rest of it is read.
-bool IsLineSpecial(char c) {
-  return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+// The bytes that can end a line or change how the rest of it is read, as a
+// table: a settings file may hold one value of many megabytes, and every read
+// passes over all of it.
+struct LineSpecialTable {
+  bool special[256] = {};
+  constexpr LineSpecialTable() {
+    for (const char c : {'\n', '\r', '"', ';', '=', '\\'})
+      special[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr LineSpecialTable kLineSpecial;
+
+// The first byte at or after `i` that can end a line or change how it is
+// read, or `size`.
+qsizetype NextSpecial(const char* data, qsizetype i, qsizetype size) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions for it.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (size - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, semicolon))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(mask);
+    i += 16;
+  }
+#endif
+  while (size - i >= 4) {
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i])]) return i;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 1])]) return i + 1;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 2])]) return i + 2;
+    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 3])]) return i + 3;
+    i += 4;
+  }
+  while (i < size && !kLineSpecial.special[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
 }
 
 bool IsAsciiHexDigit(char16_t c) {
@@ -84,9 +128,10 @@ bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line) {
   bool quoted = false;
   bool ended = false;
   qsizetype i = begin;
-  while (i < size && !ended) {
+  while (!ended) {
+    i = NextSpecial(data.data(), i, size);
+    if (i >= size) break;
     const char c = data[i++];
-    if (!IsLineSpecial(c)) continue;
     switch (c) {
       case '=':
         if (!quoted && line.equals < 0) line.equals = i - 1;
@@ -476,13 +521,14 @@ std::optional<Found> FindKey(QByteArrayView data, const IniLayout& layout, const
   return Found{UnescapedValue(data.sliced(begin, last->end - begin)), begin, last->end};
 }
 
-// Every key of the file with the bytes of its value, every section read.
-std::map<QString, QByteArray> AllRawValues(QByteArrayView data, const IniLayout& layout) {
-  std::map<QString, QByteArray> values;
+// Every key of the file with the bytes of its value, every section read. The
+// values are views into `data`: a value of many megabytes is not copied.
+std::map<QString, QByteArrayView> AllRawValues(QByteArrayView data, const IniLayout& layout) {
+  std::map<QString, QByteArrayView> values;
   for (const auto& section : layout.sections) {
     ForEachKeyLine(data, section.second, [&](const IniLine& line) {
       values[KeyOfLine(data, section.first, line)] =
-          data.sliced(line.equals + 1, line.end - line.equals - 1).toByteArray();
+          data.sliced(line.equals + 1, line.end - line.equals - 1);
     });
   }
   return values;
@@ -599,52 +645,73 @@ bool EndsWithLineEnd(QByteArrayView data) {
 
 enum class Change { Unchanged, Changed, Hidden, Impossible };
 
+// `data` with the bytes from `begin` to `end` replaced by `pieces`, made in
+// one allocation: the file may be tens of megabytes.
+QByteArray Spliced(QByteArrayView data, qsizetype begin, qsizetype end,
+                   std::initializer_list<QByteArrayView> pieces) {
+  qsizetype size = data.size() - (end - begin);
+  for (const QByteArrayView piece : pieces) size += piece.size();
+  QByteArray out;
+  out.reserve(size);
+  out.append(data.first(begin));
+  for (const QByteArrayView piece : pieces) out.append(piece);
+  out.append(data.sliced(end));
+  return out;
+}
+
 // The file with the key set to `value`, every other byte kept: the value of
 // the line that gives the key its value is replaced; a missing key gets a line
 // at the end of its section, or a new section. Each way is checked by reading
 // the result back: the key reads as written, and every other key is there
-// with the same bytes as before.
-Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& value,
-                    QByteArray& result) {
-  const IniLayout layout = ScanLayout(data);
-  const QByteArray stored = EscapedValue(value);
-  const qsizetype slash = key.indexOf(u'/');
-  const QString sectionKey = slash < 0 ? QString() : key.left(slash + 1);
-  const QByteArray keyLine = EscapedKey(key.mid(sectionKey.size())) + '=' + stored;
-  const QByteArray eol = LineEndOf(data);
-
+// with the same bytes as before. A text the key already reads as changes
+// nothing and is not checked. The ways are made and checked one at a time, so
+// that a large file is held at most twice.
+Change UpdatedBytes(const QByteArray& data, const IniLayout& layout, const QString& key,
+                    const QString& value, QByteArray& result) {
   const std::optional<Found> found = FindKey(data, layout, key);
   if (found && TextOf(found->value) == value) return Change::Unchanged;
+  const qsizetype slash = key.indexOf(u'/');
+  const QString sectionKey = slash < 0 ? QString() : key.left(slash + 1);
   if (!sectionKey.isEmpty()) {
     // A section sorted between the key's own section and the key hides it.
     auto after = layout.sections.upper_bound(key);
     --after;  // the general section sorts first and is always there
     if (after->first > sectionKey) return Change::Hidden;
   }
+  const QByteArray stored = EscapedValue(value);
+  const QByteArray keyLine = EscapedKey(key.mid(sectionKey.size())) + '=' + stored;
+  const QByteArray eol = LineEndOf(data);
 
   const QString expected = TextOf(UnescapedValue(stored));
-  std::map<QString, QByteArray> before = AllRawValues(data, layout);
-  before.erase(key);
+  std::optional<std::map<QString, QByteArrayView>> before;
   auto readsRight = [&](const QByteArray& bytes) {
     const IniLayout after = ScanLayout(bytes);
     const std::optional<Found> back = FindKey(bytes, after, key);
     if (!back || TextOf(back->value) != expected) return false;
-    std::map<QString, QByteArray> others = AllRawValues(bytes, after);
+    if (!before) {
+      before = AllRawValues(data, layout);
+      before->erase(key);
+    }
+    std::map<QString, QByteArrayView> others = AllRawValues(bytes, after);
     others.erase(key);
-    return others == before;
+    return others == *before;
+  };
+  auto accept = [&](QByteArray candidate) {
+    if (!readsRight(candidate)) return false;
+    result = std::move(candidate);
+    return true;
   };
 
-  std::vector<QByteArray> candidates;
   if (found) {
     // Blanks around the old value stay, and so does a comment after it.
     qsizetype begin = found->valueBegin;
     qsizetype end = found->valueEnd;
     while (begin < end && (data[begin] == ' ' || data[begin] == '\t')) ++begin;
     while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\t')) --end;
-    candidates.push_back(data.left(begin) + stored + data.mid(end));
+    return accept(Spliced(data, begin, end, {stored})) ? Change::Changed : Change::Impossible;
   }
   const auto own = layout.sections.find(sectionKey);
-  if (!found && own != layout.sections.end()) {
+  if (own != layout.sections.end()) {
     // After the last line of the section's last part, and after a comment on
     // that line.
     const Block& last = own->second.back();
@@ -656,34 +723,27 @@ Change UpdatedBytes(const QByteArray& data, const QString& key, const QString& v
     if (at < data.size() && data[at] == ';') {
       while (at < data.size() && data[at] != '\n' && data[at] != '\r') ++at;
     }
-    candidates.push_back(data.left(at) + eol + keyLine + data.mid(at));
+    if (accept(Spliced(data, at, at, {eol, keyLine}))) return Change::Changed;
   }
-  if (!found) {
-    // A new section at the end of the file, after a blank line.
-    QByteArray appended = data;
-    if (!appended.isEmpty()) {
-      if (!EndsWithLineEnd(appended)) appended += eol;
-      appended += eol;
-    }
-    candidates.push_back(appended + SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) +
-                         eol + keyLine + eol);
-    // A new section at the start, for a file whose end would swallow it.
-    QByteArray first =
-        SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1)) + eol + keyLine + eol;
-    const Block& general = layout.sections.begin()->second.front();
-    if (!QByteArrayView(data)
-             .sliced(layout.start, general.end - layout.start)
-             .trimmed()
-             .isEmpty()) {
-      first += "[General]" + eol;
-    }
-    candidates.push_back(data.left(layout.start) + first + data.mid(layout.start));
+  const QByteArray sectionLine = SectionLine(sectionKey.chopped(sectionKey.isEmpty() ? 0 : 1));
+  // A new section at the end of the file, after a blank line.
+  QByteArrayView lead;
+  if (!data.isEmpty()) {
+    if (!EndsWithLineEnd(data)) lead = eol;
   }
-  for (QByteArray& candidate : candidates) {
-    if (readsRight(candidate)) {
-      result = std::move(candidate);
-      return Change::Changed;
-    }
+  const QByteArrayView blank = data.isEmpty() ? QByteArrayView() : QByteArrayView(eol);
+  if (accept(
+          Spliced(data, data.size(), data.size(), {lead, blank, sectionLine, eol, keyLine, eol}))) {
+    return Change::Changed;
+  }
+  // A new section at the start, for a file whose end would swallow it.
+  const Block& general = layout.sections.begin()->second.front();
+  const bool generalKeys =
+      !QByteArrayView(data).sliced(layout.start, general.end - layout.start).trimmed().isEmpty();
+  const QByteArray generalLine = generalKeys ? "[General]" + eol : QByteArray();
+  if (accept(Spliced(data, layout.start, layout.start,
+                     {sectionLine, eol, keyLine, eol, generalLine}))) {
+    return Change::Changed;
   }
   return Change::Impossible;
 }
@@ -897,6 +957,101 @@ void Replace(const QString& target, const QByteArray& bytes, const QString& key)
   }
 }
 
+// --- What the last read found -------------------------------------------------
+// The window's start asks for several settings one after another, and another
+// program may have made the shared file tens of megabytes. The values of the
+// section the last read consulted are kept with what identifies the file's
+// content (its inode, size and times), so that the next settings of that
+// section are read without reading the whole file again. Only a file whose
+// change time lies well in the past is remembered: any later change to it, in
+// place or by a new file put in its place, gives it a new change time, which
+// no program can set back, even within the tick of the file system's clock.
+
+constexpr qint64 kSettledNs = qint64(2) * 1000 * 1000 * 1000;
+constexpr qsizetype kMostRememberedSections = 1000;
+constexpr qsizetype kMostRememberedBytes = 64 * 1024;
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+// The identity of the regular file `path` leads to, if there is one.
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct RememberedSection {
+  QString path;
+  FileIdentity identity;
+  IniLayout names;                       // every section's name, without its parts
+  QString section;                       // the section whose values are kept
+  std::map<QString, QByteArray> values;  // the bytes of each value, the last line's
+};
+
+std::mutex rememberedMutex;
+std::optional<RememberedSection> remembered;
+
+// The value of `name` as the remembered read gives it: nullopt when the file
+// is not the one remembered or its section is not the one kept; otherwise
+// the value's bytes, or nullopt inside for a key the file does not hold.
+std::optional<std::optional<QByteArray>> RememberedValue(const QString& path, const QString& name) {
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  const std::lock_guard<std::mutex> hold(rememberedMutex);
+  if (!identity || !remembered || remembered->path != path ||
+      !(remembered->identity == *identity)) {
+    return std::nullopt;
+  }
+  const auto* section = ConsultedSection(remembered->names, name);
+  if (!section) return std::optional<QByteArray>();
+  if (section->first != remembered->section) return std::nullopt;
+  const auto value = remembered->values.find(name);
+  if (value == remembered->values.end()) return std::optional<QByteArray>();
+  return std::optional<QByteArray>(value->second);
+}
+
+// Keeps the values of the section that `name` consults in the bytes read,
+// when the file was the same before and after the read and has settled.
+void Remember(const QString& path, const std::optional<FileIdentity>& before,
+              const QByteArray& bytes, const IniLayout& layout, const QString& name) {
+  const std::optional<FileIdentity> after = IdentityOf(path);
+  if (!before || !after || !(*before == *after)) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 changedNs = qint64(after->changed.tv_sec) * 1000000000 + after->changed.tv_nsec;
+  const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (nowNs - changedNs < kSettledNs) return;
+  const auto* section = ConsultedSection(layout, name);
+  if (!section || qsizetype(layout.sections.size()) > kMostRememberedSections) return;
+  RememberedSection kept{path, *after, {}, section->first, {}};
+  qsizetype total = 0;
+  ForEachKeyLine(bytes, section->second, [&](const IniLine& line) {
+    const QByteArrayView value =
+        QByteArrayView(bytes).sliced(line.equals + 1, line.end - line.equals - 1);
+    total += value.size();
+    if (total <= kMostRememberedBytes) {
+      kept.values[KeyOfLine(bytes, section->first, line)] = value.toByteArray();
+    }
+  });
+  if (total > kMostRememberedBytes) return;
+  for (const auto& each : layout.sections)
+    kept.names.sections.emplace(each.first, std::vector<Block>());
+  const std::lock_guard<std::mutex> hold(rememberedMutex);
+  remembered = std::move(kept);
+}
+
 }  // namespace
 
 QString SettingsFilePath(const QString& application) {
@@ -907,17 +1062,25 @@ QString SettingsFilePath(const QString& application) {
 
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue) {
-  // Read from the file at every call: nothing is kept between calls, so a
-  // value that could not be stored is never read back.
+  // Read from the file as it is now: only what the file itself holds is
+  // kept between calls, so a value that could not be stored is never read
+  // back.
   const QString path = SettingsFilePath(application);
+  const QString name = NormalizedKey(section + u'/' + key);
+  if (!name.isEmpty()) {
+    if (const auto value = RememberedValue(path, name)) {
+      return *value ? TextOf(UnescapedValue(**value)) : defaultValue;
+    }
+  }
+  const std::optional<FileIdentity> before = IdentityOf(path);
   const ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   if (read.state == ReadState::TooLarge && FirstReportOfTooLarge(read)) {
     ReportTooLarge(path, read.problem);
   }
   if (read.state != ReadState::Read) return defaultValue;
-  const QString name = NormalizedKey(section + u'/' + key);
   if (name.isEmpty()) return QString();
+  Remember(path, before, read.bytes, read.layout, name);
   const std::optional<Found> found = FindKey(read.bytes, read.layout, name);
   return found ? TextOf(found->value) : defaultValue;
 }
@@ -932,7 +1095,7 @@ void SaveSetting(const QString& application, const QString& section, const QStri
                       .arg(key, Native(info.absolutePath())));
   }
   const WriteLock lock(path, key);
-  const ReadResult read = ReadStore(path);
+  ReadResult read = ReadStore(path);
   if (read.state == ReadState::Damaged) MoveAside(path, read.problem);
   if (read.state == ReadState::TooLarge) {
     if (FirstReportOfTooLarge(read)) ReportTooLarge(path, read.problem);
@@ -944,9 +1107,10 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     throw Failure(QStringLiteral("The setting \"%1\" could not be stored: %2 cannot be read (%3).")
                       .arg(key, Native(path), read.problem));
   }
+  if (read.state == ReadState::Absent) read.layout = ScanLayout(read.bytes);  // no file: empty
   const QString name = NormalizedKey(section + u'/' + key);
   QByteArray bytes;
-  switch (UpdatedBytes(read.bytes, name, value, bytes)) {
+  switch (UpdatedBytes(read.bytes, read.layout, name, value, bytes)) {
     case Change::Unchanged:
       return;  // the file already holds this text
     case Change::Hidden:

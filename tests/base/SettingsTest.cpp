@@ -196,6 +196,33 @@ TEST_F(SettingsTest, OtherApplicationsSectionsKeysAndCommentsSurviveEveryWrite) 
   EXPECT_EQ(GetSetting(setting::kSeparatorText), ";");
 }
 
+// A file that has not changed for a while is read once for the settings of
+// one section; what is then kept gives every key as the file does, and any
+// change to the file, in place and of the same size too, is read afresh.
+TEST_F(SettingsTest, ASettledFileReadsTheSameFromWhatWasKeptAndEveryChangeIsSeen) {
+  WriteRaw(
+      "G=g\n[Other]\nA=1\n[Tabulon]\nExtension=pptx\nText1=\";\"\nLastFolder=/a\n"
+      "[Tabulon]\nExtension=odp\n[Tabulon\\Zub]\nB=2\n");
+  ::sleep(3);  // older than the file system's clock could confuse
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(GetSetting(setting::kExtension), "odp");
+    EXPECT_EQ(GetSetting(setting::kSeparatorText), ";");
+    EXPECT_EQ(GetSetting(setting::kLastFolder), "/a");
+    EXPECT_EQ(GetSetting(setting::kInclude), "");
+    EXPECT_EQ(GetSetting("Quillfen", "Tabulon", "Missing", "default"), "default");
+    EXPECT_EQ(GetSetting("Quillfen", "Tabulon/Zub", "B", ""), "2");
+    EXPECT_EQ(GetSetting("Quillfen", "Other", "A", ""), "1");
+    EXPECT_EQ(GetSetting("Quillfen", "", "G", ""), "g");
+  }
+  EXPECT_EQ(GetSetting(setting::kExtension), "odp");
+  WriteRaw(
+      "G=g\n[Other]\nA=1\n[Tabulon]\nExtension=pptx\nText1=\";\"\nLastFolder=/b\n"
+      "[Tabulon]\nExtension=odp\n[Tabulon\\Zub]\nB=2\n");
+  EXPECT_EQ(GetSetting(setting::kLastFolder), "/b");
+  SaveSetting(setting::kExtension, "ppt");
+  EXPECT_EQ(GetSetting(setting::kExtension), "ppt");
+}
+
 TEST_F(SettingsTest, AFailedWriteIsNeverReadBackAndNoLockFileIsLeft) {
   SaveSetting(setting::kExtension, "doc");
   // A child whose files may not grow stands for a disk that is full.
