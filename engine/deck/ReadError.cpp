@@ -11,6 +11,8 @@ QString DescribeReadError(const QString& file, const ReadError& error) {
       break;
     case ReadProblem::PasswordProtected:
       return QStringLiteral("%1 is password-protected and cannot be read.").arg(file);
+    case ReadProblem::RightsManaged:
+      return QStringLiteral("%1 is rights-managed and cannot be read.").arg(file);
     case ReadProblem::PowerPoint95:
       return QStringLiteral("%1 was saved by PowerPoint 95 or older, which is not supported.")
           .arg(file);

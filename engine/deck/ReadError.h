@@ -16,6 +16,7 @@ enum class ReadProblem {
   Damaged,            // "FILE is damaged: DETAIL."  detail: what is wrong
   DamagedOrCutShort,  // "FILE is damaged or cut short (DETAIL)."  detail: where
   PasswordProtected,  // "FILE is password-protected and cannot be read."
+  RightsManaged,      // "FILE is rights-managed and cannot be read."
   PowerPoint95,       // "FILE was saved by PowerPoint 95 or older, ..."
   NotAPresentation,   // "FILE is not a presentation: DETAIL."
   Unsupported,        // "FILE uses DETAIL that cannot be read."

@@ -114,8 +114,11 @@ std::string ObjectFolder(std::string_view reference, bool encoded) {
 // folder, whether it is a chart.
 using ObjectTypes = std::map<std::string, bool, std::less<>>;
 
-// Finds out whether content.xml is encrypted (the package has a password),
-// and which sub-documents are charts.
+// Finds out whether the document is encrypted (the package has a password),
+// and which sub-documents are charts. A package encrypted file by file has
+// encryption data on content.xml; a package encrypted whole holds the real
+// package as the one encrypted entry "encrypted-package", next to at most a
+// stub content.xml (an empty document) left in the clear.
 class ManifestHandler : public xml::Handler {
  public:
   bool contentEncrypted = false;
@@ -125,7 +128,8 @@ class ManifestHandler : public xml::Handler {
     ++depth_;
     if (depth_ == 2 && name.is(Ns::Manifest, "file-entry")) {
       const char* path = a.get(Ns::Manifest, "full-path");
-      inContent_ = path != nullptr && std::string_view(path) == "content.xml";
+      inDocument_ = path != nullptr && (std::string_view(path) == "content.xml" ||
+                                        std::string_view(path) == "encrypted-package");
       // A folder entry ("Object 1/") is a sub-document of the given type.
       const std::string_view full = path != nullptr ? path : "";
       if (full.size() > 1 && full.back() == '/') {
@@ -135,19 +139,19 @@ class ManifestHandler : public xml::Handler {
           objects[std::move(folder)] = type != nullptr && std::string_view(type) == kChartMimeType;
         }
       }
-    } else if (depth_ == 3 && inContent_ && name.is(Ns::Manifest, "encryption-data")) {
+    } else if (depth_ == 3 && inDocument_ && name.is(Ns::Manifest, "encryption-data")) {
       contentEncrypted = true;
     }
   }
   void endElement() override {
-    if (depth_ == 2) inContent_ = false;
+    if (depth_ == 2) inDocument_ = false;
     --depth_;
   }
   void characters(std::string_view) override {}
 
  private:
   int depth_ = 0;
-  bool inContent_ = false;
+  bool inDocument_ = false;
 };
 
 // The role a presentation class gives a top-level shape.

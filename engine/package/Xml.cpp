@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,102 @@ constexpr KnownNamespace kKnown[] = {
     {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", Ns::Style},
     {"http://www.w3.org/1999/xlink", Ns::Xlink},
 };
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
+
+bool IsNameChar(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// A character of a public identifier, as XML allows them (the quote aside).
+bool IsPubidChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c == ' ' || c == '\r' || c == '\n' ||
+         std::string_view("-'()+,./:=?;!*#@$_%").find(c) != std::string_view::npos;
+}
+
+// The document type declaration that older office suites wrote at the head
+// of their parts, naming a DTD of theirs and declaring nothing in place:
+//   <!DOCTYPE manifest:manifest PUBLIC "-//OpenOffice.org//DTD Manifest 1.0//EN"
+//   "Manifest.dtd">
+// Such a declaration changes nothing the part says, so it is blanked where it
+// lies (white space in its place, line ends kept) and the part is read as if
+// it had none; the DTD it names is never loaded. Only this narrow shape is
+// blanked: a name and an optional external identifier in plain ASCII, after
+// the XML declaration, comments and processing instructions. A declaration
+// with an internal subset, which may declare entities, or of any other shape
+// is left in place for the parse to refuse.
+void BlankExternalDoctype(char* data, std::size_t size) {
+  char* p = data;
+  char* const end = data + size;
+  auto at = [&](std::string_view s) {
+    return static_cast<std::size_t>(end - p) >= s.size() && std::string_view(p, s.size()) == s;
+  };
+  auto skipPast = [&](std::string_view close) {
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const std::size_t found = rest.find(close);
+    if (found == std::string_view::npos) return false;
+    p += found + close.size();
+    return true;
+  };
+  auto skipSpace = [&] {
+    const char* start = p;
+    while (p < end && IsXmlSpace(*p)) ++p;
+    return p > start;
+  };
+  // A quoted literal whose characters all pass `allowed`.
+  auto literal = [&](bool (*allowed)(char)) {
+    if (p >= end || (*p != '"' && *p != '\'')) return false;
+    const char quote = *p++;
+    while (p < end && *p != quote) {
+      if (!allowed(*p)) return false;
+      ++p;
+    }
+    if (p >= end) return false;
+    ++p;
+    return true;
+  };
+  auto systemChar = [](char c) { return c >= 0x20 && c <= 0x7E; };
+
+  if (at("\xEF\xBB\xBF")) p += 3;
+  if (at("<?xml") && !skipPast("?>")) return;
+  for (;;) {
+    skipSpace();
+    if (at("<!--")) {
+      if (!skipPast("-->")) return;
+    } else if (at("<?")) {
+      if (!skipPast("?>")) return;
+    } else {
+      break;
+    }
+  }
+  if (!at("<!DOCTYPE")) return;
+  char* const start = p;
+  p += 9;
+  if (!skipSpace() || p >= end || !IsNameStart(*p)) return;
+  while (p < end && IsNameChar(*p)) ++p;
+  if (skipSpace()) {
+    if (at("PUBLIC")) {
+      p += 6;
+      if (!skipSpace() || !literal(&IsPubidChar) || !skipSpace() || !literal(systemChar)) return;
+    } else if (at("SYSTEM")) {
+      p += 6;
+      if (!skipSpace() || !literal(systemChar)) return;
+    }
+    skipSpace();
+  }
+  if (!at(">")) return;
+  ++p;
+  for (char* c = start; c < p; ++c) {
+    if (*c != '\n' && *c != '\r') *c = ' ';
+  }
+}
 
 }  // namespace
 
@@ -128,6 +225,7 @@ bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseErr
     return false;
   }
   impl_->scanned = false;
+  BlankExternalDoctype(data, size);
   if (impl_->scannerEnabled) {
     ThreadScanner scanner;
     if (scanner.get().scan(data, size)) {

@@ -78,8 +78,10 @@ struct ParseError {
 };
 
 // Parses one XML part held in memory. Document type declarations are refused
-// (which also removes entity expansion), and so is nesting deeper than
-// kMaxDepth. Returns false and fills `error` when the part is not acceptable
+// (which also removes entity expansion), save the plain one older office
+// suites wrote, which names an outside DTD and declares nothing in place: it
+// is read as white space, and the DTD is never loaded. Nesting deeper than
+// kMaxDepth is refused too. Returns false and fills `error` when the part is not acceptable
 // XML. The handler may call uriForPrefix during its callbacks.
 //
 // A part is first read by a scanner of the plain XML that packages hold; it

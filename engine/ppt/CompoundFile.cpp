@@ -44,9 +44,22 @@ Deck ReadContainer(const ByteSource& source, QDate today, const Include& include
   const CompoundFile file(source);
   const int root = CompoundFile::kRoot;
   // An encrypted Office Open XML package is a compound file too.
-  if (file.isStream(file.find(root, u"EncryptionInfo")) &&
-      file.isStream(file.find(root, u"EncryptedPackage"))) {
+  const bool encryptedPackage = file.isStream(file.find(root, u"EncryptedPackage"));
+  if (encryptedPackage && file.isStream(file.find(root, u"EncryptionInfo"))) {
     ThrowReadError(ReadProblem::PasswordProtected);
+  }
+  // A rights-managed file keeps its content encrypted in the protected
+  // content stream, next to the "\x06DataSpaces" storage that names the rights
+  // policy: "\x09DRMContent" for a PowerPoint 97-2003 deck (whose own streams
+  // then hold only a placeholder slide saying the deck is protected), and
+  // "EncryptedPackage" without "EncryptionInfo" for an Office Open XML package.
+  if (file.isStorage(file.find(root,
+                               u"\x06"
+                               u"DataSpaces")) &&
+      (encryptedPackage || file.isStream(file.find(root,
+                                                   u"\x09"
+                                                   u"DRMContent")))) {
+    ThrowReadError(ReadProblem::RightsManaged);
   }
   // Files saved for both PowerPoint 95 and 97 keep the 97 streams in a
   // storage of their own.

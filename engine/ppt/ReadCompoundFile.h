@@ -13,7 +13,8 @@ namespace tabulon::ppt {
 
 // Reads the compound file at `path`, which the caller has sniffed by its
 // signature D0 CF 11 E0 A1 B1 1A E1, and never writes to it. An encrypted zip
-// package is a compound file too, and is refused as password-protected.
+// package is a compound file too, and is refused as password-protected; a
+// rights-managed deck or package is refused as rights-managed.
 // Throws ReadError (engine/deck/ReadError.h) for what it cannot read; the
 // caller names the file in the message. `today` is the date that date fields
 // show (the format keeps no value of its own).

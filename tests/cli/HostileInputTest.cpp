@@ -415,6 +415,94 @@ TEST_F(HostileInputTest, ASignalRemovesTheRunsFilesAndEndsWith128PlusTheSignal) 
   }
 }
 
+// A deck encrypted whole or under rights management says so, in one line,
+// and gives no text: not the stub document, not the placeholder slide that
+// stands in for the protected content.
+TEST_F(HostileInputTest, ProtectedDecksSaySoAndGiveNothing) {
+  using namespace pptfixture;
+  const std::string wholeManifest =
+      R"(<?xml version="1.0" encoding="UTF-8"?>)"
+      R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">)"
+      R"(<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>)"
+      R"(<manifest:file-entry manifest:full-path="encrypted-package" manifest:media-type="application/vnd.oasis.opendocument.presentation" manifest:size="4096">)"
+      R"(<manifest:encryption-data manifest:checksum-type="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k" manifest:checksum="AA==">)"
+      R"(<manifest:algorithm manifest:algorithm-name="http://www.w3.org/2009/xmlenc11#aes256-gcm" manifest:initialisation-vector="AA=="/>)"
+      R"(</manifest:encryption-data></manifest:file-entry></manifest:manifest>)";
+  const std::vector<test::ZipEntry> whole = {
+      {"mimetype", "application/vnd.oasis.opendocument.presentation", true},
+      {"META-INF/manifest.xml", wholeManifest},
+      {"encrypted-package", std::string(4096, '\x5A'), true}};
+  // The same with the stub content an older reader opens: an empty deck.
+  std::vector<test::ZipEntry> stubbed = whole;
+  stubbed.push_back({"content.xml", test::Odp({}).at(1).data});
+
+  // A .ppt whose own streams hold a readable placeholder slide.
+  DocumentStream placeholder;
+  const uint32_t slide = placeholder.add(
+      SlideRecord({TextShape({TextHeader(), Chars(QStringLiteral("This deck is protected"))})}));
+  const uint32_t document = placeholder.add(DocumentRecord({SlidePersist(2)}));
+  const uint32_t edit = placeholder.edit({{1, document}, {2, slide}}, 1, 0);
+  const QString dataSpaces = QStringLiteral(
+      "\x06"
+      "DataSpaces/");
+  const std::vector<std::pair<QString, QByteArray>> rights = {
+      {dataSpaces + "DataSpaceMap", QByteArray(112, '\1')},
+      {dataSpaces + "DataSpaceInfo/\x09"
+                    "DRMDataSpace",
+       QByteArray(64, '\1')},
+      {dataSpaces + "TransformInfo/\x09"
+                    "DRMTransform/\x06"
+                    "Primary",
+       QByteArray(200, '\1')},
+      {QStringLiteral("\x09"
+                      "DRMContent"),
+       QByteArray(5000, '\2')}};
+  auto ppt = rights;
+  ppt.push_back({QStringLiteral("Current User"), CurrentUser(edit)});
+  ppt.push_back({QStringLiteral("PowerPoint Document"), placeholder.bytes});
+  // An Office Open XML package under rights management: its protected
+  // content is the encrypted package, with no password information.
+  std::vector<std::pair<QString, QByteArray>> pptx = {
+      {dataSpaces + "DataSpaceMap", QByteArray(112, '\1')},
+      {dataSpaces + "DataSpaceInfo/DRMEncryptedDataSpace", QByteArray(64, '\1')},
+      {dataSpaces + "TransformInfo/DRMEncryptedTransform/\x06"
+                    "Primary",
+       QByteArray(200, '\1')},
+      {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\2')}};
+
+  const QString wholeOdp = test::WriteDeck(dir_, "whole.odp", whole);
+  const QString stubbedOdp = test::WriteDeck(dir_, "stubbed.odp", stubbed);
+  const QString rightsPptx = Out("rights.pptx");
+  test::WriteBytes(rightsPptx, BuildCompoundFile(pptx).bytes);
+  const QString drmPptx = Out("drm-content.pptx");
+  test::WriteBytes(drmPptx, BuildCompoundFile(rights).bytes);
+  const QString rightsPpt = Out("rights.ppt");
+  test::WriteBytes(rightsPpt, BuildCompoundFile(ppt).bytes);
+  const struct {
+    QString path;
+    const char* says;
+  } cases[] = {
+      {wholeOdp, "is password-protected and cannot be read"},
+      {stubbedOdp, "is password-protected and cannot be read"},
+      {rightsPptx, "is rights-managed and cannot be read"},
+      {drmPptx, "is rights-managed and cannot be read"},
+      {rightsPpt, "is rights-managed and cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const Result csv = Import({"--format", "csv", c.path});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out, QByteArray());
+    EXPECT_EQ(csv.err, "tabulon-import: " + c.path + ": " + c.says + "\n");
+    const QString out = Out("protected.xlsx");
+    QFile::remove(out);
+    const Result xlsx = Import({"-o", out, c.path});
+    EXPECT_EQ(xlsx.status, 1);
+    EXPECT_EQ(xlsx.err, "tabulon-import: " + c.path + ": " + c.says + "\n");
+    EXPECT_TRUE(test::ReadXlsx(out).sheets[0].grid().empty());
+  }
+}
+
 TEST_F(HostileInputTest, AStartRemovesTheFilesOfProgramsThatNoLongerRun) {
   const pid_t dead = fork();
   if (dead == 0) _exit(0);

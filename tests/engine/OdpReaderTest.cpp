@@ -118,5 +118,67 @@ TEST(OdpReader, OtherOpenDocumentKindsAreNotPresentations) {
   }
 }
 
+// Older office suites put a document type naming their DTD at the head of
+// the manifest and of content.xml. It declares nothing in place and is read
+// past, in a package and in a flat document alike; a document type that
+// declares something in place keeps the file from being read.
+TEST(OdpReader, ADocumentTypeNamingAnOutsideDtdIsReadPast) {
+  const std::string manifestType =
+      R"(<!DOCTYPE manifest:manifest PUBLIC "-//OpenOffice.org//DTD Manifest 1.0//EN" )"
+      R"("Manifest.dtd">)";
+  const std::string contentType =
+      R"(<!DOCTYPE office:document-content PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" )"
+      R"("office.dtd">)";
+  const std::string declaresEntity = R"(<!DOCTYPE office:document [<!ENTITY x "y">]>)";
+  const std::string internalSubset =
+      R"(<!DOCTYPE manifest:manifest SYSTEM "Manifest.dtd" [<!ATTLIST a b CDATA "c">]>)";
+  // Puts `type` after the XML declaration of the part.
+  auto typed = [](std::string part, const std::string& type) {
+    return part.insert(part.find("?>") + 2, "\n" + type + "\n");
+  };
+  const std::string flat =
+      std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "<office:document" +
+      test::kOdfNamespaces +
+      R"( office:mimetype="application/vnd.oasis.opendocument.presentation"><office:body>)"
+      R"(<office:presentation><draw:page>)" +
+      OdpTextFrame({"flat"}) + "</draw:page></office:presentation></office:body></office:document>";
+  const struct {
+    const char* name;
+    std::string manifestType;
+    std::string contentType;
+    std::string flatType;
+    bool read;
+  } cases[] = {
+      {"older suite's", manifestType, contentType, contentType, true},
+      {"entity declared", "", declaresEntity, declaresEntity, false},
+      {"internal subset", internalSubset, "", internalSubset, false},
+  };
+  QTemporaryDir dir;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto entries = Odp({OdpTextFrame({"text"})});
+    if (!c.contentType.empty()) entries[1].data = typed(entries[1].data, c.contentType);
+    if (!c.manifestType.empty()) entries[2].data = typed(entries[2].data, c.manifestType);
+    const QString package = test::WriteDeck(dir, QStringLiteral("deck%1.odp").arg(++n), entries);
+    const QString flatPath = dir.filePath(QStringLiteral("deck%1.fodp").arg(n));
+    test::WriteBytes(flatPath, QByteArray::fromStdString(typed(flat, c.flatType)));
+    for (const auto& [path, text] : {std::pair{package, QStringLiteral("text\r\n")},
+                                     std::pair{flatPath, QStringLiteral("flat\r\n")}}) {
+      if (c.read) {
+        EXPECT_EQ(GetPowerPointText(path), text);
+        continue;
+      }
+      try {
+        GetPowerPointText(path);
+        ADD_FAILURE() << "no failure for " << path.toStdString();
+      } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.description().contains(QLatin1String("document type (DTD)")))
+            << failure.what();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon

@@ -100,8 +100,57 @@ TEST(XmlScanner, GivesExpatsEventsAndOutcome) {
 // The problems that keep hostile parts out are expat's own words.
 TEST(XmlScanner, RefusalsKeepTheirProblem) {
   EXPECT_EQ(ReadXml(Nested(257), true).problem, "elements are nested too deeply");
-  EXPECT_EQ(ReadXml("<!DOCTYPE a><a/>", true).problem,
+  EXPECT_EQ(ReadXml("<!DOCTYPE a []><a/>", true).problem,
             "it declares a document type (DTD), which is not allowed here");
+}
+
+// The document type older office suites wrote names their DTD and declares
+// nothing in place: the part reads as if it had none, by the scanner or by
+// expat, and what it then refers to without declaring stays refused. Any
+// declaration in place, and any other shape, is refused.
+TEST(XmlScanner, ADocumentTypeThatDeclaresNothingIsRead) {
+  constexpr const char* kDtd = "it declares a document type (DTD), which is not allowed here";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const std::string manifest =
+      "<!DOCTYPE manifest:manifest PUBLIC \"-//OpenOffice.org//DTD Manifest 1.0//EN\" "
+      "\"Manifest.dtd\">\n";
+  const struct {
+    const char* name;
+    std::string document;
+    bool ok;
+    std::string logOrProblem;  // the events when read, else the problem
+  } cases[] = {
+      {"manifest", head + manifest + "<m>x</m>", true, "<0:m {} {} {} {}>[x]</>"},
+      {"office document, split over lines",
+       head + "<!-- before -->\n<!DOCTYPE office:document-content PUBLIC\n"
+              "  '-//OpenOffice.org//DTD OfficeDocument 1.0//EN'\r\n  'office.dtd' >\n<m/>",
+       true, "<0:m {} {} {} {}></>"},
+      {"system only", "<!DOCTYPE m SYSTEM \"m.dtd\"><m/>", true, "<0:m {} {} {} {}></>"},
+      {"name only", "\xEF\xBB\xBF<!DOCTYPE m><m/>", true, "<0:m {} {} {} {}></>"},
+      {"lines still counted", head + "<!DOCTYPE m\nSYSTEM\n'm.dtd'>\n<m><n></m>", false,
+       "line 5: mismatched tag"},
+      {"undeclared entity in text", "<!DOCTYPE m SYSTEM \"m.dtd\"><m>&e;</m>", false,
+       "line 1: undefined entity"},
+      {"undeclared entity in a value", "<!DOCTYPE m SYSTEM \"m.dtd\"><m a=\"&e;\"/>", false,
+       "line 1: undefined entity"},
+      {"internal subset", "<!DOCTYPE m SYSTEM \"m.dtd\" []><m/>", false, kDtd},
+      {"entity", "<!DOCTYPE m [<!ENTITY e \"x\">]><m>&e;</m>", false, kDtd},
+      {"two of them", "<!DOCTYPE m><!DOCTYPE m><m/>", false, kDtd},
+      {"outside characters in the name of the DTD", "<!DOCTYPE m SYSTEM \"\xC3\xA9.dtd\"><m/>",
+       false, kDtd},
+      {"after the root", "<m/><!DOCTYPE m>", false, "line 1: junk after document element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool scanner : {true, false}) {
+      const auto reading = ReadXml(c.document, scanner);
+      EXPECT_EQ(reading.ok, c.ok);
+      EXPECT_EQ(c.ok ? reading.log : reading.problem, c.logOrProblem);
+      if (c.ok) {
+        EXPECT_EQ(reading.scanned, scanner);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -163,6 +163,43 @@ TEST(PowerPoint, FilesThatCannotBeReadSayWhy) {
                           {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\2')}})
            .bytes,
        "password-protected"},
+      // Password-encrypted packages hold a data spaces storage too.
+      {"encrypted package with data spaces",
+       BuildCompoundFile({{QStringLiteral("\x06"
+                                          "DataSpaces/DataSpaceMap"),
+                           QByteArray(112, '\1')},
+                          {QStringLiteral("EncryptionInfo"), QByteArray(200, '\1')},
+                          {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\2')}})
+           .bytes,
+       "password-protected"},
+      {"rights-managed deck",
+       BuildCompoundFile({{QStringLiteral("Current User"), CurrentUser(edit)},
+                          {QStringLiteral("PowerPoint Document"), s.bytes},
+                          {QStringLiteral("\x06"
+                                          "DataSpaces/DataSpaceMap"),
+                           QByteArray(112, '\1')},
+                          {QStringLiteral("\x09"
+                                          "DRMContent"),
+                           QByteArray(300, '\2')}})
+           .bytes,
+       "is rights-managed and cannot be read."},
+      // Either name alone is no sign of rights management.
+      {"data spaces alone",
+       BuildCompoundFile({{QStringLiteral("Current User"), CurrentUser(edit)},
+                          {QStringLiteral("PowerPoint Document"), s.bytes},
+                          {QStringLiteral("\x06"
+                                          "DataSpaces/DataSpaceMap"),
+                           QByteArray(112, '\1')}})
+           .bytes,
+       nullptr},
+      {"protected content stream alone",
+       BuildCompoundFile({{QStringLiteral("Current User"), CurrentUser(edit)},
+                          {QStringLiteral("PowerPoint Document"), s.bytes},
+                          {QStringLiteral("\x09"
+                                          "DRMContent"),
+                           QByteArray(300, '\2')}})
+           .bytes,
+       nullptr},
       {"PowerPoint 95 storage",
        BuildCompoundFile({{QStringLiteral("PP40"), QByteArray(300, 'x')}}).bytes, "PowerPoint 95"},
       {"PowerPoint 95 current user", PptFile(pp95User, s.bytes), "PowerPoint 95"},

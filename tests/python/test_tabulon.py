@@ -12,6 +12,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import zipfile
 
 import pytest
 
@@ -147,6 +148,28 @@ def test_data_that_is_no_presentation_raises_read_error(source, problem):
     assert str(error.value) == error.value.message
     with pytest.raises(tabulon.ReadError, match='^<bytes> '):
         tabulon.read(source)
+
+
+def test_a_deck_encrypted_whole_raises_read_error_saying_so(tmp_path):
+    manifest = (
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<manifest:manifest xmlns:manifest='
+        '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+        '<manifest:file-entry manifest:full-path="encrypted-package"'
+        ' manifest:media-type="application/vnd.oasis.opendocument.presentation">'
+        '<manifest:encryption-data manifest:checksum-type="SHA256/1K"'
+        ' manifest:checksum="AA=="/></manifest:file-entry></manifest:manifest>')
+    deck = tmp_path / 'locked.odp'
+    with zipfile.ZipFile(deck, 'w') as package:
+        package.writestr('mimetype', 'application/vnd.oasis.opendocument.presentation')
+        package.writestr('META-INF/manifest.xml', manifest)
+        package.writestr('encrypted-package', bytes(1024))
+    with pytest.raises(tabulon.ReadError) as error:
+        tabulon.read(deck)
+    assert error.value.message == f'{deck} is password-protected and cannot be read.'
+    with pytest.raises(tabulon.ReadError,
+                       match='^<bytes> is password-protected and cannot be read.$'):
+        tabulon.read(deck.read_bytes())
 
 
 def test_a_missing_file_raises_read_error_naming_it(tmp_path):
