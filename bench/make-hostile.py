@@ -10,6 +10,8 @@
   settings-63mb/     the same, just under the 64 MB the settings store reads
   left-out.pptx      1,000 slides, each with groups nested 200 deep and a notes page
                      its relationships name but the package does not hold
+  big-tables.pptx    999 slides, each a table of 1,000 cells of 60 characters
+  big-flat.fodp      a 500 MB flat OpenDocument presentation, mostly inline pictures
 
 Usage: bench/make-hostile.py FOLDER
 """
@@ -206,6 +208,61 @@ def big_settings(folder):
             f.write(b'[Other]\nCache=')
             f.write(b'x' * size)
             f.write(b'\n\n[Tabulon]\nExtension=pptx\nText1=;\n')
+TABLE_URI = "http://schemas.openxmlformats.org/drawingml/2006/table"
+
+
+def table_frame(rows, columns, text):
+    """A table of rows x columns; text(row, column) gives each cell's text."""
+    out = ['<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="3" name="T"/><p:cNvGraphicFramePr/>'
+           '<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData uri="' + TABLE_URI +
+           '"><a:tbl><a:tblGrid>', '<a:gridCol w="100"/>' * columns, '</a:tblGrid>']
+    for r in range(rows):
+        out.append('<a:tr h="100">')
+        for c in range(columns):
+            out.append('<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>' + text(r, c) +
+                       '</a:t></a:r></a:p></a:txBody></a:tc>')
+        out.append('</a:tr>')
+    out.append('</a:tbl></a:graphicData></a:graphic></p:graphicFrame>')
+    return ''.join(out)
+
+
+def big_tables(folder):
+    """999,000 table cells of 60 characters each, 1,000 to a slide."""
+    count = 999
+    filler = 'abcdefghijklmnopqrstuvwxyz' * 3
+
+    def cell(s):
+        return lambda r, c: ('s%03d r%03d c%02d ' % (s, r, c) + filler)[:60]
+    parts = {'slide%d.xml' % (i + 1): slide(table_frame(100, 10, cell(i + 1)))
+             for i in range(count)}
+    write_pptx(os.path.join(folder, 'big-tables.pptx'), parts, list(parts))
+
+
+ODF_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+          'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+          'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"')
+
+
+def big_flat(folder):
+    """A flat OpenDocument presentation of 500 MB: 500 slides, each a text
+    box and a picture of about 1 MB held inline as base64 lines. A processing
+    instruction after the declaration makes expat, not the scanner, read it."""
+    line = ('QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo' * 3)[:76] + '\n'
+    picture = line * (1_000_000 // len(line))
+    with open(os.path.join(folder, 'big-flat.fodp'), 'w') as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<?bench a processing instruction?>\n'
+                '<office:document ' + ODF_NS +
+                ' office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">'
+                '<office:body><office:presentation>\n')
+        for i in range(500):
+            f.write('<draw:page draw:name="page%d"><draw:frame svg:x="1cm" svg:y="1cm">'
+                    '<draw:text-box><text:p>Slide %d</text:p></draw:text-box></draw:frame>'
+                    '<draw:frame><draw:image><office:binary-data>\n' % (i + 1, i + 1))
+            f.write(picture)
+            f.write('</office:binary-data></draw:image></draw:frame></draw:page>\n')
+        f.write('</office:presentation></office:body></office:document>\n')
 
 
 def main():
@@ -213,7 +270,8 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings, left_out):
+    for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings, left_out,
+                 big_tables, big_flat):
         make(folder)
         print('made', make.__name__)
 

@@ -26,15 +26,34 @@ enum class Kind { Zip, CompoundFile, Xml, Empty, Other };
 // space an XML file may begin with.
 constexpr std::size_t kHeadSize = 1024;
 
-// Whether the bytes begin like an XML document: '<' after an optional UTF-8
-// byte order mark and white space.
+// Whether the bytes begin like an XML document: '<' after an optional byte
+// order mark and white space. The document may be UTF-8 or UTF-16 in either
+// byte order; UTF-16 is told by its byte order mark or, without one, by the
+// zero byte beside the first character, as the XML parser tells it.
 bool LooksLikeXml(const char* head, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head);
+  const bool bom16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                   (bytes[0] == 0xFE && bytes[1] == 0xFF));
+  // The byte of a UTF-16 unit that holds an ASCII character: the first in
+  // little-endian order, the second in big-endian.
+  const bool bigEndian = bom16 ? bytes[0] == 0xFE : size >= 2 && bytes[0] == 0 && bytes[1] != 0;
+  const bool utf16 = bom16 || bigEndian || (size >= 2 && bytes[0] != 0 && bytes[1] == 0);
+  const std::size_t unit = utf16 ? 2 : 1;
+  const std::size_t low = bigEndian ? 1 : 0;
   std::size_t i = 0;
-  if (size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) i = 3;
-  while (i < size && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) {
-    ++i;
+  if (bom16) {
+    i = 2;
+  } else if (size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) {
+    i = 3;
   }
-  return i < size && head[i] == '<';
+  for (; i + unit <= size; i += unit) {
+    // In UTF-16 the other byte of an ASCII character is zero.
+    if (unit == 2 && bytes[i + 1 - low] != 0) return false;
+    const unsigned char c = bytes[i + low];
+    if (c == '<') return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return false;
 }
 
 // The format, from the first bytes of the file (never from its name).

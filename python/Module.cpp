@@ -5,15 +5,19 @@
 // Python headers' fields (the target builds with QT_NO_KEYWORDS as well).
 #include <pybind11/pybind11.h>
 
+#include <malloc.h>
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +62,8 @@ py::str Str(QStringView text) {
   return py::reinterpret_steal<py::str>(str);
 }
 
-// A path given as str, bytes or os.PathLike, as the program holds file names.
+// A path given as str, bytes or os.PathLike, as the program holds file names
+// (`name` of read() may be bytes; a source or read_many's paths may not).
 QString PathOf(py::handle path) {
   const py::bytes bytes = py::module_::import("os").attr("fsencode")(path);
   char* data = nullptr;
@@ -99,10 +104,19 @@ Include IncludeOf(py::handle include, bool skipHidden = false) {
   return result;
 }
 
+// A deck's texts let go while its records are made are given back to the
+// system each time this much more is let go: the records' strs come from
+// Python's own pools, which never take what the C library keeps.
+constexpr std::size_t kTrimEvery = 4 << 20;
+
 // Builds each record as a dict (engine/deck/TextRecords.h has the fields).
+// Each text of the deck is let go once its str is made, so that a deck's
+// texts and its records are not held whole side by side.
 class DictRecordWriter {
  public:
-  explicit DictRecordWriter(py::list& out) : out_(out) {}
+  // `deck` is the deck the records are made of; its slides are let go as
+  // the records move past them.
+  DictRecordWriter(py::list& out, Deck& deck) : out_(out), deck_(deck) {}
 
   void begin() { record_ = py::dict(); }
   void file(const TextRecordFile& file) {
@@ -115,7 +129,18 @@ class DictRecordWriter {
     set("file", name_);
     if (bytes64_) set("file_bytes", bytes64_);
   }
-  void number(const char* name, int value) { set(name, py::int_(value)); }
+  // Numbers past the few Python keeps one object of (slides, rows of large
+  // tables) are made once for the deck's records, not once for each.
+  void number(const char* name, int value) {
+    if (std::strcmp(name, "slide") == 0) releaseSlidesBefore(value);
+    if (value >= 0 && value <= 256) {
+      set(name, py::int_(value));
+      return;
+    }
+    auto found = numbers_.find(value);
+    if (found == numbers_.end()) found = numbers_.emplace(value, py::int_(value)).first;
+    set(name, found->second);
+  }
   void word(const char* name, const char* value) { set(name, py::str(value)); }
   void flag(const char* name) { set(name, py::bool_(true)); }
   void numbers(const char* name, const std::vector<int>& values) {
@@ -123,6 +148,7 @@ class DictRecordWriter {
     for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
     set(name, list);
   }
+  // `value` lies in the deck that Records owns, so it may be let go here.
   void text(const char* name, const QString& value) {
     if (value.contains(u'\r')) {
       QString text = value;
@@ -131,10 +157,24 @@ class DictRecordWriter {
     } else {
       set(name, Str(value));
     }
+    QString& owned = const_cast<QString&>(value);
+    if (owned.isDetached())
+      released_ += sizeof(char16_t) * static_cast<std::size_t>(owned.capacity());
+    owned = QString();
+    if (released_ >= kTrimEvery) {
+      released_ = 0;
+      malloc_trim(0);
+    }
   }
   void end() { out_.append(std::move(record_)); }
 
  private:
+  // The records come slide by slide, so those before `slide` are made.
+  void releaseSlidesBefore(int slide) {
+    const auto end = std::min(static_cast<std::size_t>(slide - 1), deck_.slides.size());
+    for (; releasedSlides_ < end; ++releasedSlides_) deck_.slides[releasedSlides_] = Slide();
+  }
+
   // Sets a field; each name's str is made once for the deck's records.
   void set(const char* name, const py::object& value) {
     py::object* key = nullptr;
@@ -146,15 +186,21 @@ class DictRecordWriter {
   }
 
   py::list& out_;
+  Deck& deck_;
+  std::size_t releasedSlides_ = 0;
   py::dict record_;
   std::vector<std::pair<const char*, py::object>> keys_;
   py::object name_;
   py::object bytes64_;
+  std::unordered_map<int, py::object> numbers_;
+  std::size_t released_ = 0;  // bytes of text let go since the last trim
 };
 
-py::list Records(const QString& file, const Deck& deck, const Include& include) {
+// The records of `deck`, which is used up: its texts, and then its slides,
+// are let go as their records are made.
+py::list Records(const QString& file, Deck& deck, const Include& include) {
   py::list records;
-  DictRecordWriter writer(records);
+  DictRecordWriter writer(records, deck);
   WriteTextRecords(file, deck, include, writer);
   return records;
 }
@@ -230,17 +276,24 @@ py::list Read(py::object source, py::object include, py::object name, bool skipH
       data = copy.constData();
       size = static_cast<std::size_t>(copy.size());
     }
-    const Deck deck = ReadReleased(
-        subject, [&] { return ReadPresentationBytes(data, size, displayName, kinds); });
+    Deck deck = ReadReleased(subject,
+                             [&] { return ReadPresentationBytes(data, size, displayName, kinds); });
     WarnLeftOut(displayName, deck);
     return Records(displayName, deck, kinds);
   }
   if (!name.is_none()) throw py::type_error("read: name is for data in memory, not a path");
   const QString path = PathOf(source);
-  const Deck deck =
+  Deck deck =
       ReadReleased(source, [&] { return ReadPresentation(path, QDate::currentDate(), kinds); });
   WarnLeftOut(path, deck);
   return Records(path, deck, kinds);
+}
+
+// Whether a signal handler raised an exception (Ctrl-C's KeyboardInterrupt)
+// while the GIL was let go; the exception is then set for this thread.
+bool Interrupted() {
+  py::gil_scoped_acquire gil;
+  return PyErr_CheckSignals() != 0;
 }
 
 // What read_many returns: the records of the decks in the order given, read
@@ -255,6 +308,13 @@ class RecordIterator {
       throw py::type_error("read_many: paths is an iterable of paths, not one path");
     }
     for (py::handle path : paths) {
+      // Bytes are a file's contents to read(), so read_many takes none for a
+      // path rather than read them in another sense.
+      if (PyObject_CheckBuffer(path.ptr()) != 0) {
+        throw py::type_error(
+            "read_many: each path is a str or os.PathLike, not bytes; for a path held as "
+            "bytes pass os.fsdecode(path) or a pathlib.Path, for a file's contents use read()");
+      }
       given_.push_back(py::reinterpret_borrow<py::object>(path));
       files_.push_back(PathOf(path));
     }
@@ -281,11 +341,20 @@ class RecordIterator {
       if (next_ > static_cast<int>(files_.size())) throw py::stop_iteration();
       const int position = next_++;
       const QString& path = files_[static_cast<std::size_t>(position - 1)];
-      const Deck deck = ReadReleased(given_[static_cast<std::size_t>(position - 1)], [&] {
-        ahead_->offer(position + 1, static_cast<int>(files_.size()),
-                      [&](int p) { return files_[static_cast<std::size_t>(p - 1)]; });
-        return ahead_->take(position, path);
-      });
+      Deck deck;
+      try {
+        deck = ReadReleased(given_[static_cast<std::size_t>(position - 1)], [&] {
+          ahead_->offer(position + 1, static_cast<int>(files_.size()),
+                        [&](int p) { return files_[static_cast<std::size_t>(p - 1)]; });
+          return ahead_->take(position, path, &Interrupted);
+        });
+      } catch (const ReadAhead::Interrupted&) {
+        // The reading threads finish only the file each is on; the exception
+        // a signal handler raised (KeyboardInterrupt) goes to the caller.
+        // The file at `position` was not read: the next call starts there.
+        next_ = position;
+        throw py::error_already_set();
+      }
       WarnLeftOut(path, deck);
       for (py::handle record : Records(path, deck, include_)) {
         waiting_.push_back(py::reinterpret_borrow<py::object>(record));
@@ -346,11 +415,13 @@ PYBIND11_MODULE(tabulon, module) {
              py::arg("name") = py::none(), py::kw_only(), py::arg("skip_hidden") = false,
              "read(source, include=(), name=None, *, skip_hidden=False) -> list[dict]\n\n"
              "The records of one presentation. `source` is a path (str or os.PathLike)\n"
-             "or the file's bytes (bytes, bytearray, memoryview); for bytes,\n"
-             "`name` is the file's name in the records and in failures (default\n"
-             "'<bytes>'). The format is told from the contents, not the name. Raises\n"
-             "ReadError when the file cannot be read. Other Python threads run while\n"
-             "the file is read.");
+             "or the file's contents (bytes or any bytes-like object: bytearray,\n"
+             "memoryview...); bytes are always contents, never a path (pass\n"
+             "os.fsdecode(path) or a pathlib.Path for a path held as bytes). For\n"
+             "contents, `name` is the file's name in the records and in failures\n"
+             "(str, bytes or os.PathLike; default '<bytes>'). The format is told from\n"
+             "the contents, not the name. Raises ReadError when the file cannot be\n"
+             "read. Other Python threads run while the file is read.");
 
   py::class_<RecordIterator>(module, "RecordIterator",
                              "The records of many presentations, in order (see read_many).")
@@ -366,9 +437,15 @@ PYBIND11_MODULE(tabulon, module) {
       py::arg("paths"), py::arg("jobs") = py::none(), py::arg("include") = py::tuple(),
       py::kw_only(), py::arg("skip_hidden") = false,
       "read_many(paths, jobs=None, include=(), *, skip_hidden=False) -> Iterator[dict]\n\n"
-      "The records of every file of `paths` (str, bytes or os.PathLike each), file\n"
-      "after file in the order given, as read() gives them. Files are read ahead on\n"
-      "`jobs` threads (None: one per processor; 1: none ahead), as tabulon-import\n"
-      "-j does. A file that cannot be read raises ReadError where its records\n"
-      "would be; calling next() again goes on with the next file.");
+      "The records of every file of `paths` (each a str or os.PathLike), file\n"
+      "after file in the order given, as read() gives them. A bytes-like item\n"
+      "raises TypeError: bytes are a file's contents to read(), never a path (pass\n"
+      "os.fsdecode(path) or a pathlib.Path for a path held as bytes). Files are\n"
+      "read ahead on `jobs` threads (None: one per processor; 1: none ahead), as\n"
+      "tabulon-import -j does. A file that cannot be read raises ReadError where\n"
+      "its records would be; calling next() again goes on with the next file.\n"
+      "When a signal handler raises while next() waits (KeyboardInterrupt on\n"
+      "Ctrl-C), no further file is started: the reading threads finish the file\n"
+      "each is on and the exception is raised; calling next() again reads on from\n"
+      "the file that was not given, on the calling thread alone.");
 }

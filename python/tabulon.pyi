@@ -6,7 +6,10 @@ Each record is a dict, the same as a line of ``tabulon-import --format jsonl``.
 import os
 from typing import Any, Iterable, Iterator, Optional, Union
 
-_Path = Union[str, bytes, os.PathLike]
+# A file's name: `name` of read() may be bytes as well.
+_Name = Union[str, bytes, os.PathLike]
+# A path to read: bytes are a file's contents (read()), never a path.
+_Path = Union[str, os.PathLike]
 _Include = Union[str, Iterable[str]]
 
 # A record: "file": str, "file_bytes": str (only for a name that is not UTF-8:
@@ -34,13 +37,14 @@ class RecordIterator(Iterator[Record]):
     def __next__(self) -> Record: ...
 
 def read(
-    source: Union[str, os.PathLike, bytes, bytearray, memoryview],
+    source: Union[_Path, bytes, bytearray, memoryview],
     include: _Include = (),
-    name: Optional[_Path] = None,
+    name: Optional[_Name] = None,
     *,
     skip_hidden: bool = False,
 ) -> list[Record]:
-    """The records of one presentation, from a path or from its bytes."""
+    """The records of one presentation, from a path (str or os.PathLike) or
+    from the file's contents (any bytes-like object; bytes are never a path)."""
 
 def read_many(
     paths: Iterable[_Path],
@@ -49,4 +53,8 @@ def read_many(
     *,
     skip_hidden: bool = False,
 ) -> RecordIterator:
-    """The records of many presentations in the order given, read ahead on threads."""
+    """The records of many presentations in the order given, read ahead on threads.
+
+    Each path is a str or os.PathLike; a bytes-like item raises TypeError (pass
+    os.fsdecode(path) or a pathlib.Path). On KeyboardInterrupt no further file
+    is started."""

@@ -993,16 +993,17 @@ Deck ReadOdpPackage(zip::Archive& archive, const Include& include) {
   return deck;
 }
 
-Deck ReadFlatOdp(char* data, std::size_t size, const Include& include) {
+Deck ReadFlatOdp(const xml::Source& read, const Include& include) {
   xml::Parser parser;
   Deck deck;
   TextSink sink;
   ContentHandler content(sink, deck, include);
   FlatHandler flat(content);
   xml::ParseError error;
-  if (!ParseDocument(parser, data, size, flat, error)) {
-    const QString detail =
-        QStringLiteral("it is not readable XML (%1)").arg(QString::fromStdString(error.problem));
+  if (!ParseDocument(parser, read, flat, error)) {
+    const QString problem = QString::fromStdString(error.problem);
+    if (error.tooLarge) ThrowReadError(ReadProblem::TooLarge, problem);
+    const QString detail = QStringLiteral("it is not readable XML (%1)").arg(problem);
     // Before its root, the file is not yet known to be a presentation.
     ThrowReadError(flat.sawRoot ? ReadProblem::Damaged : ReadProblem::NotAPresentation, detail);
   }

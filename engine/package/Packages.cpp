@@ -132,6 +132,12 @@ bool ParseDocument(xml::Parser& parser, char* data, std::size_t size, xml::Handl
   return parser.parseWhole(data, size, counting, error);
 }
 
+bool ParseDocument(xml::Parser& parser, const xml::Source& read, xml::Handler& handler,
+                   xml::ParseError& error) {
+  CountingHandler counting(handler);
+  return parser.parseStream(read, counting, error);
+}
+
 void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part,
                xml::Handler& handler) {
   // The whole part is inflated first, its limits checked as it grows, and
@@ -218,6 +224,8 @@ Deck ReadZipPackage(const char* data, std::size_t size, const QString& displayNa
   return ReadPackage(archive, include);
 }
 
+// A flat document is parsed as it is read, in pieces: held whole, a file of
+// hundreds of megabytes would take as much memory again.
 Deck ReadFlatPackage(const QString& path, const Include& include) {
   const DeckUse use;
   QFile file;
@@ -226,29 +234,37 @@ Deck ReadFlatPackage(const QString& path, const Include& include) {
   }
   const qint64 size = file.size();
   if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFlatSize) FlatTooLarge();
-  // One byte more than the file's size shows a file that grew meanwhile.
-  std::string& document = PartBuffer();
-  const auto room = static_cast<std::size_t>(size) + 1;
-  if (document.size() < room) document.resize(room);
-  std::size_t have = 0;
-  while (have < room) {
-    const qint64 got = file.read(document.data() + have, static_cast<qint64>(room - have));
-    if (got < 0) ThrowReadError(ReadProblem::ReadFailed, file.errorString());
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  if (have > kMaxFlatSize) FlatTooLarge();
-  return ReadFlatOdp(document.data(), have, include);
+  std::uint64_t have = 0;
+  return ReadFlatOdp(
+      [&](char* buffer, std::size_t room) {
+        std::size_t got = 0;
+        while (got < room) {
+          const qint64 n = file.read(buffer + got, static_cast<qint64>(room - got));
+          if (n < 0) ThrowReadError(ReadProblem::ReadFailed, file.errorString());
+          if (n == 0) break;
+          got += static_cast<std::size_t>(n);
+        }
+        // A file that grew meanwhile is held to the same limit.
+        if ((have += got) > kMaxFlatSize) FlatTooLarge();
+        return got;
+      },
+      include);
 }
 
 Deck ReadFlatPackage(const char* data, std::size_t size, const Include& include) {
   const DeckUse use;
   if (size > kMaxFlatSize) FlatTooLarge();
-  // The parse rewrites the bytes where they lie, so it reads a copy.
-  std::string& document = PartBuffer();
-  if (document.size() < size) document.resize(size);
-  if (size > 0) std::memcpy(document.data(), data, size);
-  return ReadFlatOdp(document.data(), size, include);
+  // The parser copies each piece as it takes it, so the bytes are read where
+  // they lie.
+  std::size_t at = 0;
+  return ReadFlatOdp(
+      [&](char* buffer, std::size_t room) {
+        const std::size_t got = std::min(room, size - at);
+        if (got > 0) std::memcpy(buffer, data + at, got);
+        at += got;
+        return got;
+      },
+      include);
 }
 
 }  // namespace tabulon::package

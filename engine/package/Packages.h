@@ -28,10 +28,10 @@ Deck ReadOoxmlPackage(zip::Archive& archive, const Include& include);
 Deck ReadOdpPackage(zip::Archive& archive, const Include& include);
 // Whether an OpenDocument media type is a presentation's (or its template's).
 bool IsOdpMimeType(std::string_view mime);
-// Reads a flat OpenDocument presentation: one XML document of `size` bytes at
-// `data`, which the parse rewrites. A document of another kind is "not a
-// presentation".
-Deck ReadFlatOdp(char* data, std::size_t size, const Include& include);
+// Reads a flat OpenDocument presentation: one XML document, parsed as `read`
+// gives it (it may be as large as a whole package, so it is never held
+// whole). A document of another kind is "not a presentation".
+Deck ReadFlatOdp(const xml::Source& read, const Include& include);
 
 // Parses one part of the archive with `handler`; a part that is not acceptable
 // XML makes the file "damaged" with the part and the problem named.
@@ -42,6 +42,9 @@ void ParsePart(zip::Archive& archive, xml::Parser& parser, std::string_view part
 // against the deck's limit. Returns false with the problem in `error` when it
 // is not acceptable XML.
 bool ParseDocument(xml::Parser& parser, char* data, std::size_t size, xml::Handler& handler,
+                   xml::ParseError& error);
+// The same for a document parsed as `read` gives it (xml::Parser::parseStream).
+bool ParseDocument(xml::Parser& parser, const xml::Source& read, xml::Handler& handler,
                    xml::ParseError& error);
 
 // Collects the shapes of a deck and the text of each as UTF-8, and keeps the

@@ -240,6 +240,11 @@ bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseErr
   return impl_->expat.parse(data, size, handler, error);
 }
 
+bool Parser::parseStream(const Source& read, Handler& handler, ParseError& error) {
+  impl_->scanned = false;
+  return impl_->expat.parseStream(read, handler, error);
+}
+
 std::string_view Parser::uriForPrefix(std::string_view prefix) const {
   if (!impl_->scanned) return impl_->expat.uriForPrefix(prefix);
   const auto& b = impl_->scannedBindings;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,10 +73,23 @@ class Handler {
 // Limits that keep a hostile part from using unbounded time or memory.
 inline constexpr int kMaxDepth = 256;
 
+// A document parsed as it arrives holds no single token (a start tag with
+// its attributes, a comment, a processing instruction) longer than this:
+// the parser keeps a token whole until it ends.
+inline constexpr std::size_t kMaxStreamedToken = 32u << 20;
+
 // A parse that failed: the problem in plain words ("line 3: mismatched tag").
 struct ParseError {
   std::string problem;
+  // The document went past a limit of size (kMaxStreamedToken) rather than
+  // being wrong.
+  bool tooLarge = false;
 };
+
+// Where a document parsed as it arrives comes from: fills at most `room`
+// bytes at `buffer` and returns how many, 0 at the document's end. It may
+// throw; the parse then stops and the exception goes on to the caller.
+using Source = std::function<std::size_t(char* buffer, std::size_t room)>;
 
 // Parses one XML part held in memory. Document type declarations are refused
 // (which also removes entity expansion), save the plain one older office
@@ -102,6 +116,13 @@ class Parser {
   // text run) is. The bytes are rewritten: text and attribute values are
   // decoded where they lie.
   bool parseWhole(char* data, std::size_t size, Handler& handler, ParseError& error);
+
+  // Parses a document as `read` gives it, piece by piece, so that it never
+  // lies whole in memory: expat reads it (the scanner needs a whole part).
+  // Time still grows with the size alone: a token that spans pieces is read
+  // on with pieces as large as what the parser holds of it. A token longer
+  // than kMaxStreamedToken fails the parse with `error.tooLarge` set.
+  bool parseStream(const Source& read, Handler& handler, ParseError& error);
 
   // The namespace URI bound to `prefix` at the current point of the parse
   // (empty when unbound). Only valid inside a handler callback.

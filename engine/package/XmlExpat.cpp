@@ -2,12 +2,17 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace tabulon::xml {
 
 namespace {
+
+// How much of a streamed document is handed to expat at a time.
+constexpr std::size_t kStreamPiece = 1 << 20;
 
 Name SplitName(const char* raw) {
   const char* bar = std::strchr(raw, kNamespaceSeparator);
@@ -118,6 +123,43 @@ bool ExpatParser::parse(char* data, std::size_t size, Handler& handler, ParseErr
     return failed(error);
   }
   return true;
+}
+
+bool ExpatParser::parseStream(const Source& read, Handler& handler, ParseError& error) {
+  reset(handler);
+  std::uint64_t given = 0;
+  for (;;) {
+    // What expat holds unread is the start of a token that the pieces so far
+    // have not finished. It reads such a token from its start again with
+    // every piece, so the next piece is at least as large: a long token then
+    // costs a few readings of it, not one for every piece it spans.
+    std::size_t held = 0;
+    const XML_Index parsed = XML_GetCurrentByteIndex(parser_);
+    if (parsed >= 0 && given > static_cast<std::uint64_t>(parsed)) {
+      held = static_cast<std::size_t>(given - static_cast<std::uint64_t>(parsed));
+    }
+    if (held > kMaxStreamedToken) {
+      error.problem = "it holds a tag or comment of more than " +
+                      std::to_string(kMaxStreamedToken >> 20) + " MB";
+      error.tooLarge = true;
+      return false;
+    }
+    // The piece ends at most one byte past the limit, so that a token longer
+    // than the limit is caught whatever its length.
+    const std::size_t room = std::min(std::max(kStreamPiece, held), kMaxStreamedToken + 1 - held);
+    void* buffer = XML_GetBuffer(parser_, static_cast<int>(room));
+    if (buffer == nullptr) {
+      if (XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
+      return failed(error);
+    }
+    const std::size_t got = read(static_cast<char*>(buffer), room);
+    given += got;
+    const XML_Bool last = got == 0 ? XML_TRUE : XML_FALSE;
+    if (XML_ParseBuffer(parser_, static_cast<int>(got), last) != XML_STATUS_OK) {
+      return failed(error);
+    }
+    if (last) return true;
+  }
 }
 
 // Fills `error` from the parse that just failed (or rethrows the handler's

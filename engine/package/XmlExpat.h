@@ -34,6 +34,9 @@ class ExpatParser {
   // throws is thrown again once expat has let go.
   bool parse(char* data, std::size_t size, Handler& handler, ParseError& error);
 
+  // The same for a document that arrives in pieces (Parser::parseStream).
+  bool parseStream(const Source& read, Handler& handler, ParseError& error);
+
   // The namespace URI bound to `prefix` at the current point of the parse.
   std::string_view uriForPrefix(std::string_view prefix) const;
 

@@ -80,12 +80,21 @@ ReadAhead::ReadAhead(int threads, QDate today, const Include& include)
 }
 
 ReadAhead::~ReadAhead() {
+  stop();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void ReadAhead::stop() {
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
+    // Nobody reads what was offered and not started: take() reads it on the
+    // calling thread when it comes to it.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      it = it->second->started ? std::next(it) : jobs_.erase(it);
+    }
   }
   wake_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
 }
 
 int ReadAhead::depth() const {
@@ -160,7 +169,23 @@ void ReadAhead::work() {
 }
 
 Deck ReadAhead::take(int position, const QString& path) {
+  return take(position, path, {});
+}
+
+Deck ReadAhead::take(int position, const QString& path, const std::function<bool()>& interrupted) {
   std::unique_lock lock(mutex_);
+  // Asks `interrupted` without the lock; once it says so, the run stops.
+  const auto checkInterrupted = [&] {
+    if (!interrupted) return;
+    lock.unlock();
+    const bool stopping = interrupted();
+    if (stopping) stop();
+    lock.lock();
+    if (stopping) throw Interrupted{};
+  };
+  // Asked even when the file is read already: the run's thread may be the
+  // slow one, the reading threads always ahead.
+  checkInterrupted();
   taken_ = std::max(taken_, position);
   jobs_.erase(jobs_.begin(), jobs_.lower_bound(position));
   std::shared_ptr<Job> job;
@@ -172,15 +197,19 @@ Deck ReadAhead::take(int position, const QString& path) {
     lock.unlock();
     return ReadPresentation(path, today_, include_);
   }
-  while (!job->done) {
-    // Rather than wait idle, read the next file nobody has started.
+  for (bool first = true; !job->done; first = false) {
+    if (!first) checkInterrupted();
+    // Rather than wait idle, read the next file nobody has started (once the
+    // run stopped, only the one asked for).
     std::shared_ptr<Job> other = job->started ? nullptr : job;
-    for (auto it = jobs_.begin(); !other && it != jobs_.end(); ++it) {
+    for (auto it = jobs_.begin(); !other && !stop_ && it != jobs_.end(); ++it) {
       if (!it->second->started) other = it->second;
     }
     if (other) {
       Read(lock, *other, today_, include_);
       done_.notify_all();
+    } else if (interrupted) {
+      done_.wait_for(lock, kInterruptPoll, [&] { return job->done; });
     } else {
       done_.wait(lock, [&] { return job->done; });
     }

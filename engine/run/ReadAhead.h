@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -65,6 +66,22 @@ class ReadAhead {
   // The deck at `position`, whose path is now `path`. Forgets every position
   // up to this one. Throws what reading the file throws (Failure).
   Deck take(int position, const QString& path);
+
+  // Thrown by take() when `interrupted` said so.
+  struct Interrupted {};
+
+  // The same, asking `interrupted` (on the calling thread, without the lock)
+  // first, before each further file the calling thread would read, and every
+  // kInterruptPoll while it waits: once it returns true, the run stops
+  // (stop()) and take() throws Interrupted. A file being read is read to its
+  // end first.
+  Deck take(int position, const QString& path, const std::function<bool()>& interrupted);
+  static constexpr std::chrono::milliseconds kInterruptPoll{50};
+
+  // Stops handing out work: each reading thread finishes the file it is on
+  // and starts no other. What is taken afterwards is read on the calling
+  // thread.
+  void stop();
 
  private:
   struct Job {

@@ -290,6 +290,38 @@ TEST(FlatOdp, ContentDecidesNotTheName) {
   EXPECT_EQ(DeckText(fromBytes, kAll), expectedAll);
 }
 
+// A flat presentation saved as UTF-16 reads as its UTF-8 twin in either byte
+// order, with a byte order mark or without one, from a file or from memory.
+TEST(FlatOdp, Utf16ReadsInEitherByteOrder) {
+  QTemporaryDir dir;
+  std::string flat = Flat({Frame("caf\xC3\xA9 \xF0\x9F\x8E\xB2"), Frame("b")});
+  flat.replace(flat.find("UTF-8"), 5, "UTF-16");
+  const QString text = QString::fromStdString(flat);
+  const QString expected = QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x8E\xB2\r\nb\r\n");
+  struct Case {
+    const char* name;
+    bool bigEndian;
+    bool mark;
+  };
+  const Case cases[] = {{"le-bom.fodp", false, true},
+                        {"be-bom.fodp", true, true},
+                        {"le.fodp", false, false},
+                        {"be.fodp", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.mark ? (c.bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const QChar unit : text) {
+      const auto high = static_cast<char>(unit.unicode() >> 8);
+      const auto low = static_cast<char>(unit.unicode() & 0xFF);
+      bytes += c.bigEndian ? high : low;
+      bytes += c.bigEndian ? low : high;
+    }
+    EXPECT_EQ(GetPowerPointText(Write(dir, QString::fromLatin1(c.name), bytes)), expected);
+    const Deck fromBytes = ReadPresentationBytes(bytes.data(), bytes.size(), "mail/deck.fodp");
+    EXPECT_EQ(DeckText(fromBytes, {}), expected);
+  }
+}
+
 TEST(FlatOdp, OtherXmlIsNotAPresentation) {
   QTemporaryDir dir;
   struct Failing {
@@ -330,6 +362,27 @@ TEST(FlatOdp, SizeIsCappedBeforeReading) {
   EXPECT_TRUE(FailureOf([&] { GetPowerPointText(path); })
                   .endsWith(QLatin1String(" is too large to read: it is an XML file of more than "
                                           "512 MB.")));
+}
+
+// A flat file is parsed piece by piece as it is read: a comment or a tag that
+// spans many pieces reads as any other, one too long to hold is refused as
+// too large rather than read whole.
+TEST(FlatOdp, TokensSpanningPiecesRead) {
+  QTemporaryDir dir;
+  const std::string comment = "<!--" + std::string(5 << 20, 'c') + "-->";
+  const std::string attribute =
+      R"(<draw:frame svg:x=")" + std::string(3 << 20, 'x') +
+      R"("><draw:text-box><text:p>b</text:p></draw:text-box></draw:frame>)";
+  const QString path = Write(dir, "long.fodp", Flat({comment + Frame("a") + attribute}));
+  EXPECT_EQ(GetPowerPointText(path), QStringLiteral("a\r\nb\r\n"));
+  const std::string huge = Flat({"<!--" + std::string((32 << 20) + 1, '.') + "-->"});
+  const QString hugePath = Write(dir, "huge-comment.fodp", huge);
+  const QString expected =
+      QStringLiteral(" is too large to read: it holds a tag or comment of more than 32 MB.");
+  EXPECT_TRUE(FailureOf([&] { GetPowerPointText(hugePath); }).endsWith(expected));
+  EXPECT_TRUE(FailureOf([&] {
+                ReadPresentationBytes(huge.data(), huge.size(), "huge.fodp");
+              }).endsWith(expected));
 }
 
 // The same deck saved by LibreOffice as .odp and, from that, as .fodp gives

@@ -131,7 +131,7 @@ def test_a_name_that_is_not_utf8_is_given_exactly(tmp_path):
     assert records and records == expected[os.fsdecode(odd)]
     assert records[0]['file'].endswith('caf\ufffd.pptx')
     assert base64.b64decode(records[0]['file_bytes']) == odd
-    assert list(tabulon.read_many([odd])) == records
+    assert list(tabulon.read_many([os.fsdecode(odd)])) == records
 
 
 @pytest.mark.parametrize('source, problem', [
@@ -204,6 +204,78 @@ def test_wrong_arguments_raise_the_usual_errors():
         tabulon.read(deck, include='all')
 
 
+def test_bytes_are_contents_never_a_path(tmp_path):
+    deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
+    data = pathlib.Path(deck).read_bytes()
+    assert tabulon.read(data, name=deck) == tabulon.read(deck)
+    # A path held as bytes is no presentation's contents.
+    with pytest.raises(tabulon.ReadError, match='^<bytes> is not a presentation'):
+        tabulon.read(os.fsencode(deck))
+    # read_many takes paths only; it says how to pass one held as bytes.
+    for item in [os.fsencode(deck), bytearray(os.fsencode(deck)), memoryview(data)]:
+        with pytest.raises(TypeError, match=r'os\.fsdecode\(path\)'):
+            tabulon.read_many([deck, item])
+    records = tabulon.read_many([pathlib.Path(deck), os.fsdecode(os.fsencode(deck))])
+    assert list(records) == tabulon.read(deck) * 2
+
+
+def test_ctrl_c_stops_read_many_handing_out_decks(tmp_path):
+    """SIGINT to a process collecting read_many's records with list() ends it
+    with KeyboardInterrupt long before it has read the whole list: no further
+    deck is started, the reading threads finish the one each is on. The
+    child counts the bytes it read (/proc/self/io) while in read_many."""
+    import signal
+    import sys
+    import zipfile
+    # Decks of many table cells, so that each takes a while to read.
+    source = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
+    with zipfile.ZipFile(source) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    slide = next(n for n in parts if n.startswith('ppt/slides/slide') and n.endswith('.xml'))
+    cell = ('<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>%s</a:t></a:r></a:p>'
+            '</a:txBody></a:tc>')
+    rows = ''.join('<a:tr h="1">' + ''.join(cell % ('r%dc%d' % (r, c)) for c in range(10)) +
+                   '</a:tr>' for r in range(2000))
+    table = ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="900" name="T"/>'
+             '<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic>'
+             '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table">'
+             '<a:tbl><a:tblGrid>' + '<a:gridCol w="1"/>' * 10 + '</a:tblGrid>' + rows +
+             '</a:tbl></a:graphicData></a:graphic></p:graphicFrame>')
+    parts[slide] = parts[slide].decode().replace('</p:spTree>', table + '</p:spTree>', 1).encode()
+    first = tmp_path / 'deck0.pptx'
+    with zipfile.ZipFile(first, 'w', zipfile.ZIP_STORED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+    assert any(r.get('kind') == 'table' for r in tabulon.read(first, include='tables'))
+    decks = [first]
+    for i in range(1, 300):
+        decks.append(tmp_path / ('deck%d.pptx' % i))
+        os.link(first, decks[-1])
+    child = (
+        'import sys, tabulon\n'
+        'def read_bytes():\n'
+        '    with open("/proc/self/io") as io:\n'
+        '        return int(next(l for l in io if l.startswith("rchar")).split()[1])\n'
+        'start = read_bytes()\n'
+        'print("reading", flush=True)\n'
+        'try:\n'
+        '    list(tabulon.read_many(sys.argv[1:], jobs=4, include="tables"))\n'
+        'except KeyboardInterrupt:\n'
+        '    print(read_bytes() - start, flush=True)\n'
+        '    raise\n')
+    with subprocess.Popen([sys.executable, '-c', child] + [str(d) for d in decks],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
+        assert process.stdout.readline() == 'reading\n'
+        # The child is under way once the time to read a few decks has passed.
+        for _ in tabulon.read_many(decks[:4], jobs=1, include='tables'):
+            pass
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=600)
+    assert err.rstrip().endswith('KeyboardInterrupt'), err
+    whole = first.stat().st_size * len(decks)
+    assert int(out) < whole // 2, (int(out), whole)
+
+
 def test_any_buffer_is_read_as_its_bytes_in_order():
     import array
     deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
@@ -224,7 +296,7 @@ def test_a_name_holding_nul_is_refused_as_open_refuses_it(tmp_path):
     deck = next(d for d in DECKS if d.endswith('.pptx') and readable(d))
     with pytest.raises(ValueError, match='null'):
         tabulon.read(deck + '\x00.txt')
-    for name in [deck + '\x00.txt', os.fsencode(deck) + b'\x00.txt']:
+    for name in [deck + '\x00.txt', pathlib.PurePath(deck + '\x00.txt')]:
         with pytest.raises(ValueError, match='null'):
             list(tabulon.read_many([deck, name]))
 
