@@ -137,20 +137,26 @@ TEST(Limits, FewDescriptorsNeverMakeAGoodDeckUnreadable) {
       test::WriteBytes(decks.last(),
                        SimpleDeck({{TextShape({TextHeader(), Bytes(text.c_str())})}}));
     } else {
-      decks << test::WriteDeck(dir, name + "pptx",
-                               test::Pptx({test::TextBox({text, Letters(3000, i)})}));
+      // Slides enough that the readings overlap.
+      std::vector<std::string> slides(40, test::TextBox({Letters(200, i)}));
+      slides[0] = test::TextBox({text});
+      decks << test::WriteDeck(dir, name + "pptx", test::Pptx(slides));
     }
   }
   for (const QString format : {"csv", "jsonl"}) {
-    SCOPED_TRACE(format.toStdString());
     const Result alone = test::RunImportCommand(QStringList{"--format", format, "-j", "1"} + decks);
     ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
     ASSERT_TRUE(alone.out.contains("deck 39"));
-    const Result crowded =
-        Import(QStringList{"--format", format, "-j", "16"} + decks, RLIMIT_NOFILE, 12);
-    EXPECT_EQ(crowded.status, 0);
-    EXPECT_EQ(crowded.err, QString());
-    EXPECT_EQ(crowded.out, alone.out);
+    // With 6, beside standard input, output and error, about two decks fit
+    // at once.
+    for (const rlim_t limit : {12, 6}) {
+      SCOPED_TRACE(format.toStdString() + " with " + std::to_string(limit) + " files");
+      const Result crowded =
+          Import(QStringList{"--format", format, "-j", "16"} + decks, RLIMIT_NOFILE, limit);
+      EXPECT_EQ(crowded.status, 0);
+      EXPECT_EQ(crowded.err, QString());
+      EXPECT_EQ(crowded.out, alone.out);
+    }
   }
   const QString out = dir.filePath(QStringLiteral("out.xlsx"));
   const Result workbook = Import(QStringList{"-j", "16", "-o", out} + decks, RLIMIT_NOFILE, 12);
