@@ -5,6 +5,7 @@
   same-part.pptx     10,000 slides that all name one such slide part
   sparse.ppt         a 1 GB sparse compound file whose directory chain spans it
   big-deck.pptx      a deck of 6,000 slides laid out as a presentation program saves them
+  descriptors/       40 good decks of 50 slides, to read 16 at a time under `ulimit -n 12`
 
 Usage: bench/make-hostile.py FOLDER
 """
@@ -159,12 +160,22 @@ def sparse_ppt(folder):
         f.write(entry('Root Entry', 5, child=1) + entry('PowerPoint Document', 2))
 
 
+def few_descriptors(folder):
+    """40 good decks for a run whose threads outnumber the files it may open."""
+    sub = os.path.join(folder, 'descriptors')
+    os.makedirs(sub, exist_ok=True)
+    for d in range(40):
+        parts = {'slide%d.xml' % (i + 1): slide(text_box('Deck %d slide %d' % (d, i + 1)))
+                 for i in range(50)}
+        write_pptx(os.path.join(sub, 'deck%02d.pptx' % d), parts, list(parts))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for make in (many_parts, same_part, sparse_ppt, big_deck):
+    for make in (many_parts, same_part, sparse_ppt, big_deck, few_descriptors):
         make(folder)
         print('made', make.__name__)
 
