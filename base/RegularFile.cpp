@@ -40,7 +40,8 @@ int OpenRegularFile(const QString& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(path, SystemReason(error)));
+    throw Failure(QStringLiteral("%1 cannot be opened: %2.").arg(path, SystemReason(error)),
+                  QString(), error);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -52,6 +53,10 @@ int OpenRegularFile(const QString& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+bool OutOfDescriptors(int error) {
+  return error == EMFILE || error == ENFILE;
 }
 
 bool IsReadableRegularFile(const QString& path) {

@@ -11,7 +11,8 @@ namespace tabulon {
 // come, so the path is opened non-blocking and its type checked before a byte
 // is read. Returns a descriptor (close-on-exec, blocking again) of a regular
 // file, following links. Throws Failure naming the file and saying what it is
-// instead ("it is a named pipe, not a file").
+// instead ("it is a named pipe, not a file"); when the open itself fails, the
+// failure carries the system's error number.
 int OpenRegularFile(const QString& path);
 
 // The same check without keeping the file open: true for a regular file that
@@ -28,5 +29,9 @@ QString KindOfFile(unsigned mode);
 
 // The system's own words for an error number ("No space left on device").
 QString SystemReason(int error);
+
+// Whether the system refused a descriptor (EMFILE, ENFILE): the call may work
+// once other files are closed. OpenRegularFile's failure carries the number.
+bool OutOfDescriptors(int error);
 
 }  // namespace tabulon

@@ -12,6 +12,7 @@
                      its relationships name but the package does not hold
   big-tables.pptx    999 slides, each a table of 1,000 cells of 60 characters
   big-flat.fodp      a 500 MB flat OpenDocument presentation, mostly inline pictures
+  descriptors/       40 good decks of 50 slides, to read 16 at a time under `ulimit -n 12`
 
 Usage: bench/make-hostile.py FOLDER
 """
@@ -208,6 +209,8 @@ def big_settings(folder):
             f.write(b'[Other]\nCache=')
             f.write(b'x' * size)
             f.write(b'\n\n[Tabulon]\nExtension=pptx\nText1=;\n')
+
+
 TABLE_URI = "http://schemas.openxmlformats.org/drawingml/2006/table"
 
 
@@ -263,6 +266,14 @@ def big_flat(folder):
             f.write(picture)
             f.write('</office:binary-data></draw:image></draw:frame></draw:page>\n')
         f.write('</office:presentation></office:body></office:document>\n')
+def few_descriptors(folder):
+    """40 good decks for a run whose threads outnumber the files it may open."""
+    sub = os.path.join(folder, 'descriptors')
+    os.makedirs(sub, exist_ok=True)
+    for d in range(40):
+        parts = {'slide%d.xml' % (i + 1): slide(text_box('Deck %d slide %d' % (d, i + 1)))
+                 for i in range(50)}
+        write_pptx(os.path.join(sub, 'deck%02d.pptx' % d), parts, list(parts))
 
 
 def main():
@@ -271,7 +282,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for make in (many_parts, same_part, sparse_ppt, big_deck, big_settings, left_out,
-                 big_tables, big_flat):
+                 big_tables, big_flat, few_descriptors):
         make(folder)
         print('made', make.__name__)
 

@@ -73,6 +73,9 @@ class CliHost final : public ImportHost, public UserInterface {
   bool singleSheet() override { return !options_.perSheet; }
   ColumnSplit columnSplit() override { return options_.split; }
   HandOverTarget handOverTarget() override { return {options_.output, options_.force}; }
+  // A chosen file is written only with the text of some file: without any, an
+  // old file stays as it was (and no empty one is made).
+  bool handOverWhenNothingRead() override { return options_.output.isEmpty(); }
   Include include() override { return options_.include; }
   void leftOut(const QString& path, const std::vector<LeftOut>& leftOut) override {
     PrintLeftOut(path, leftOut);

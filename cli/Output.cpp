@@ -111,4 +111,8 @@ void Output::fail(const QString& reason) {
   discard();
 }
 
+QString NothingReadLine(const QString& path) {
+  return QStringLiteral("tabulon-import: %1: not written, as no file could be read").arg(path);
+}
+
 }  // namespace tabulon::cli

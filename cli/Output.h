@@ -42,4 +42,8 @@ class Output {
   bool failed_ = false;
 };
 
+// The line told when no file could be read, so that a named output was not
+// written: an old file at `path` stays as it was.
+QString NothingReadLine(const QString& path);
+
 }  // namespace tabulon::cli

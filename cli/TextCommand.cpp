@@ -35,6 +35,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
   QString runText;
   std::uint64_t row = 0;
   bool incomplete = false;
+  int read = 0;  // files whose deck was taken
   for (int i = 1; i <= n; ++i) {
     ahead.offer(i + 1, n, [&](int position) { return files[position - 1]; });
     const QString& path = files[i - 1];
@@ -47,6 +48,7 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
       continue;
     }
     PrintLeftOut(path, deck->leftOut);
+    ++read;
     if (jsonl) {
       if (!output.write(JsonLines(path, *deck, options.include))) break;
     } else {
@@ -58,6 +60,13 @@ int WriteText(const QStringList& files, const ImportOptions& options) {
         incomplete = true;
       }
     }
+  }
+  // Without a single file read a named output is not written: --force must
+  // not trade the user's file for an empty one.
+  if (read == 0 && !output.toStandardOutput()) {
+    output.discard();
+    PrintLine(NothingReadLine(output.name()));
+    return kExitFailure;
   }
   if (!jsonl) {
     try {

@@ -3,6 +3,7 @@
 #include "base/FileName.h"
 #include "cli/CommandHost.h"
 #include "cli/Console.h"
+#include "cli/Output.h"
 #include "desktop/HandOver.h"
 #include "engine/run/ImportRun.h"
 #include "gather/PathChecks.h"
@@ -28,6 +29,10 @@ int WriteWorkbook(const QStringList& files, const ImportOptions& options) {
     open(saved);
   });
   const ImportOutcome outcome = ImportFiles(host);
+  if (outcome.started && outcome.filesRead == 0 && !options.output.isEmpty()) {
+    PrintLine(NothingReadLine(options.output));
+    return kExitFailure;
+  }
   if (!options.output.isEmpty() && outcome.started && outcome.reports == 0 &&
       FileExists(options.output)) {
     open(options.output);

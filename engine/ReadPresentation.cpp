@@ -85,7 +85,9 @@ Deck Reading(const QString& name, const QString& subject, Read&& read) {
     throw Failure(DescribeReadError(name, error), subject);
   } catch (const Failure& failure) {
     // Opening a file that is not a regular one fails in words of its own.
-    throw Failure(failure.description(), subject);
+    // The system's error number goes along: a descriptor refused now may be
+    // had once other files are closed.
+    throw Failure(failure.description(), subject, failure.systemError());
   } catch (const std::bad_alloc&) {
     // What the deck needed is let go by now, so the message can be made.
     throw Failure(DescribeOutOfMemory(name), subject);

@@ -242,7 +242,23 @@ bool Parser::parseWhole(char* data, std::size_t size, Handler& handler, ParseErr
 
 bool Parser::parseStream(const Source& read, Handler& handler, ParseError& error) {
   impl_->scanned = false;
-  return impl_->expat.parseStream(read, handler, error);
+  // The document type older suites wrote sits in the prolog: the first piece
+  // is filled whole and read past it as parseWhole does.
+  bool first = true;
+  const Source blanked = [&](char* buffer, std::size_t room) {
+    std::size_t got = read(buffer, room);
+    if (first) {
+      first = false;
+      while (got > 0 && got < room) {
+        const std::size_t more = read(buffer + got, room - got);
+        if (more == 0) break;
+        got += more;
+      }
+      BlankExternalDoctype(buffer, got);
+    }
+    return got;
+  };
+  return impl_->expat.parseStream(blanked, handler, error);
 }
 
 std::string_view Parser::uriForPrefix(std::string_view prefix) const {

@@ -242,8 +242,9 @@ void SingleSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportO
   App reading;
   const bool copied = OpenAndCopy(proc, host.services(), reading, exchange, 152);
   // Without cells there is no workbook to hand over: an empty one would pass
-  // for a complete result.
-  if (copied) {
+  // for a complete result. Nor is there when no file could be read, unless
+  // the host wants its empty workbook.
+  if (copied && (outcome.filesRead > 0 || host.handOverWhenNothingRead())) {
     App result;
     proc.Assign(160, result, [&] { return SpreadsheetApp::Start(host.services()); });
     proc.Step(162, [&] { Need(result).addWorkbook(); });
@@ -322,6 +323,12 @@ void PerSheetRun(ImportHost& host, Procedure& proc, ReadAhead& ahead, ImportOutc
       RemoveFile(ui, ExchangePath(exchange));
       exchange.reset();
     });
+  }
+  if (outcome.filesRead == 0 && !host.handOverWhenNothingRead()) {
+    proc.Step(252, [&] {
+      if (result) Need(result).quit();
+    });
+    return;
   }
   proc.Step(252, [&] { Need(result).handOverToUser(host.handOverTarget()); });
 }

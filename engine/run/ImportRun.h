@@ -33,6 +33,10 @@ class ImportHost {
   // Where the finished workbook is saved, read at the hand-over: the results
   // folder unless the front end chose a file.
   virtual HandOverTarget handOverTarget() { return {}; }
+  // Whether a run that could read none of its files still hands over its
+  // empty workbook: the window shows it, while the command keeps the file it
+  // would have replaced.
+  virtual bool handOverWhenNothingRead() { return true; }
   // What each file's reading takes beyond the text frames of top-level
   // shapes: nothing for the window.
   virtual Include include() { return {}; }

@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+#include "base/Failure.h"
+#include "base/RegularFile.h"
 #include "engine/ReadPresentation.h"
 
 namespace tabulon {
@@ -126,26 +128,60 @@ void ReadAhead::offer(int first, int last, const std::function<QString(int)>& en
 
 namespace {
 
-// Reads one file into its job; the lock is let go while reading.
-template <class Job>
-void Read(std::unique_lock<std::mutex>& lock, Job& job, QDate today, const Include& include) {
+// Whether a reading failed only because the system refused a descriptor.
+bool RefusedDescriptor(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Failure& refused) {
+    return OutOfDescriptors(refused.systemError());
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void ReadAhead::read(std::unique_lock<std::mutex>& lock, Job& job) {
   job.started = true;
+  ++reading_;
+  const unsigned long endedBefore = ended_;
   const QString path = job.path;
   lock.unlock();
   std::optional<Deck> deck;
   std::exception_ptr failure;
   try {
-    deck.emplace(ReadPresentation(path, today, include));
+    deck.emplace(ReadPresentation(path, today_, include_));
   } catch (...) {
     failure = std::current_exception();
   }
   lock.lock();
-  job.deck = std::move(deck);
-  job.failure = std::move(failure);
-  job.done = true;
+  --reading_;
+  ++ended_;
+  // Files read meanwhile, still going or ended: they may have held the
+  // descriptors this reading was refused.
+  const int others = reading_ + static_cast<int>(ended_ - endedBefore - 1);
+  if (failure && others > 0 && RefusedDescriptor(failure)) {
+    // Read again once fewer files are open; each such refusal lowers the
+    // number read at once, down to one file alone, whose refusal is final.
+    allowed_ = std::max(1, std::min(allowed_ - 1, others));
+    job.started = false;
+  } else {
+    job.deck = std::move(deck);
+    job.failure = std::move(failure);
+    job.done = true;
+  }
+  // A reading ended: a job is done, or may be started again.
+  wake_.notify_all();
+  done_.notify_all();
 }
 
-}  // namespace
+std::shared_ptr<ReadAhead::Job> ReadAhead::nextToRead() const {
+  if (stop_ || reading_ >= allowed_) return nullptr;
+  for (const auto& [position, job] : jobs_) {
+    if (!job->started) return job;
+  }
+  return nullptr;
+}
 
 void ReadAhead::work() {
   std::unique_lock lock(mutex_);
@@ -153,18 +189,12 @@ void ReadAhead::work() {
     std::shared_ptr<Job> next;
     wake_.wait(lock, [&] {
       if (stop_) return true;
-      for (const auto& [position, job] : jobs_) {
-        if (!job->started) {
-          next = job;
-          return true;
-        }
-      }
-      return false;
+      next = nextToRead();
+      return next != nullptr;
     });
     if (stop_) return;
     // The job stays alive while it is read, even if the run drops it.
-    Read(lock, *next, today_, include_);
-    done_.notify_all();
+    read(lock, *next);
   }
 }
 
@@ -194,24 +224,23 @@ Deck ReadAhead::take(int position, const QString& path, const std::function<bool
     jobs_.erase(found);
   }
   if (!job) {
-    lock.unlock();
-    return ReadPresentation(path, today_, include_);
+    // Read here, counted with the other readings.
+    job = std::make_shared<Job>();
+    job->path = path;
   }
   for (bool first = true; !job->done; first = false) {
     if (!first) checkInterrupted();
-    // Rather than wait idle, read the next file nobody has started (once the
-    // run stopped, only the one asked for).
-    std::shared_ptr<Job> other = job->started ? nullptr : job;
-    for (auto it = jobs_.begin(); !other && !stop_ && it != jobs_.end(); ++it) {
-      if (!it->second->started) other = it->second;
-    }
-    if (other) {
-      Read(lock, *other, today_, include_);
-      done_.notify_all();
+    // Rather than wait idle, read this file or the next one nobody has
+    // started, when one more may be read now (once the run stopped, only the
+    // one asked for).
+    std::shared_ptr<Job> next;
+    if (reading_ < allowed_) next = job->started ? nextToRead() : job;
+    if (next) {
+      read(lock, *next);
     } else if (interrupted) {
       done_.wait_for(lock, kInterruptPoll, [&] { return job->done; });
     } else {
-      done_.wait(lock, [&] { return job->done; });
+      done_.wait(lock);
     }
   }
   if (job->failure) std::rethrow_exception(job->failure);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,12 @@ void LoadTimeZoneOnce();
 // An offer is only a guess: when the run takes a position with another path
 // than was offered (the list changed meanwhile), or one never offered, the
 // file is read on the calling thread.
+//
+// A file the system refuses a descriptor for (too many open files) while
+// other files are being read is read again once those are closed, and from
+// then on fewer files are read at once: a low limit of open files makes the
+// run slower, never a file unreadable. Only a file that gets no descriptor
+// while it is the only one being read fails so.
 class ReadAhead {
  public:
   // `threads` as for SetReadThreads; with one thread nothing is read ahead.
@@ -93,6 +100,12 @@ class ReadAhead {
   };
 
   void work();
+  // Reads the job on this thread; the lock is held on entry and on return,
+  // and let go while reading. A job refused a descriptor while other files
+  // were read is left to be read again (not started, not done).
+  void read(std::unique_lock<std::mutex>& lock, Job& job);
+  // A job of the list nobody has started, when one more file may be read now.
+  std::shared_ptr<Job> nextToRead() const;
 
   std::mutex mutex_;
   std::condition_variable wake_;  // workers: a job is waiting, or stop
@@ -100,7 +113,12 @@ class ReadAhead {
   std::map<int, std::shared_ptr<Job>> jobs_;
   const QDate today_;
   const Include include_;
-  int taken_ = 0;  // the last position taken
+  int taken_ = 0;    // the last position taken
+  int reading_ = 0;  // files being read now, on any thread
+  // At most this many files are read at once: lowered each time the system
+  // refuses a descriptor while other files are read.
+  int allowed_ = std::numeric_limits<int>::max();
+  unsigned long ended_ = 0;  // readings that have ended, on any thread
   bool stop_ = false;
   std::vector<std::thread> workers_;
 };

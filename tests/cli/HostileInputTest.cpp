@@ -498,8 +498,9 @@ TEST_F(HostileInputTest, ProtectedDecksSaySoAndGiveNothing) {
     QFile::remove(out);
     const Result xlsx = Import({"-o", out, c.path});
     EXPECT_EQ(xlsx.status, 1);
-    EXPECT_EQ(xlsx.err, "tabulon-import: " + c.path + ": " + c.says + "\n");
-    EXPECT_TRUE(test::ReadXlsx(out).sheets[0].grid().empty());
+    EXPECT_EQ(xlsx.err, "tabulon-import: " + c.path + ": " + c.says + "\ntabulon-import: " + out +
+                            ": not written, as no file could be read\n");
+    EXPECT_FALSE(QFile::exists(out));
   }
 }
 

@@ -146,6 +146,66 @@ TEST_F(ImportCommandTest, ExitStatuses) {
       << "the rest is still written";
 }
 
+TEST_F(ImportCommandTest, ForceKeepsTheOutputWhenNoFileCouldBeRead) {
+  const QString good = Deck("good.pptx", "fresh");
+  const QString broken = Out("broken.pptx");
+  test::WriteBytes(broken, "nothing like a presentation");
+  const QString missing = Out("missing.pptx");
+  QDir().mkpath(Out("nodecks"));
+  test::WriteBytes(Out("nodecks/notes.txt"), "not a deck");
+  struct Case {
+    const char* what;
+    QStringList inputs;
+    bool notWrittenLine;  // told that the output was not written for want of text
+  };
+  const std::vector<Case> cases = {
+      {"every file missing", {missing}, true},
+      {"every file unreadable", {broken, missing}, true},
+      {"nothing left after the folder is filtered", {Out("nodecks")}, false},
+  };
+  const QStringList formats = {"xlsx", "per-sheet", "csv", "jsonl"};
+  for (const QString& format : formats) {
+    const QString output = Out(format == "per-sheet" ? "per-sheet.xlsx" : "old." + format);
+    const QStringList options = format == "per-sheet"
+                                    ? QStringList{"--per-sheet", "--force", "-o", output}
+                                    : QStringList{"--force", "-o", output};
+    const QByteArray mine = "the user's own " + format.toUtf8();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(format.toStdString() + ": " + c.what);
+      test::WriteBytes(output, mine);
+      const Result result = Import(options + c.inputs);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(ReadAll(output), mine);
+      if (c.notWrittenLine) {
+        EXPECT_TRUE(
+            Lines(result.err)
+                .contains("tabulon-import: " + output + ": not written, as no file could be read"))
+            << result.err.toStdString();
+      }
+      EXPECT_EQ(QDir(dir_.path()).entryList({".tabulon-*"}, QDir::Files | QDir::Hidden),
+                QStringList());
+    }
+    // Without an old file, none is made.
+    QFile::remove(output);
+    EXPECT_EQ(Import(options + QStringList{broken}).status, 1);
+    EXPECT_FALSE(QFile::exists(output)) << format.toStdString();
+    // One file read is enough for the output to be replaced.
+    test::WriteBytes(output, mine);
+    const Result partial = Import(options + QStringList{broken, good});
+    EXPECT_EQ(partial.status, 1);
+    if (format == "csv") {
+      EXPECT_EQ(ReadAll(output), "fresh\r\n");
+    } else if (format == "jsonl") {
+      EXPECT_TRUE(ReadAll(output).contains("fresh")) << ReadAll(output).toStdString();
+    } else {
+      const test::ReadWorkbook book = test::ReadXlsx(output);
+      ASSERT_FALSE(book.sheets.empty()) << format.toStdString();
+      EXPECT_EQ((format == "xlsx" ? book.sheets[0] : book.sheet("goodpptx")).grid(),
+                (Grid{{"fresh"}}));
+    }
+  }
+}
+
 TEST_F(ImportCommandTest, EachFailureIsOneLineNamingThePathAsGiven) {
   Deck("one.pptx", "one");
   test::WriteBytes(Out("broken.pptx"), "nothing like a presentation");

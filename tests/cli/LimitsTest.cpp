@@ -14,6 +14,7 @@
 
 #include "support/DeckBuilder.h"
 #include "support/ImportCommand.h"
+#include "support/PptBuilder.h"
 #include "support/WorkbookReader.h"
 
 namespace tabulon {
@@ -115,6 +116,55 @@ TEST(Limits, SheetsAreNotBoundByOpenFiles) {
   EXPECT_FALSE(starved.err.contains(QLatin1String("refused"))) << starved.err.toStdString();
   EXPECT_FALSE(QFile::exists(none));
   EXPECT_EQ(Leftovers(dir.path()), QStringList());
+}
+
+// 40 decks read 16 at a time where only 12 files may be open: a deck the
+// system refuses a descriptor while others are open is read again once they
+// are closed, so every deck is read and the output is that of one reading
+// thread with descriptors to spare. Only a deck that gets no descriptor when
+// it is read alone fails, with the system's reason.
+TEST(Limits, FewDescriptorsNeverMakeAGoodDeckUnreadable) {
+  QTemporaryDir dir;
+  QStringList decks;
+  for (int i = 0; i < 40; ++i) {
+    const std::string text = "deck " + std::to_string(i);
+    const QString name = QStringLiteral("deck%1.").arg(i, 2, 10, QLatin1Char('0'));
+    if (i % 4 == 1) {
+      decks << test::WriteDeck(dir, name + "odp", test::Odp({test::OdpTextFrame({text})}));
+    } else if (i % 4 == 2) {
+      using namespace pptfixture;
+      decks << dir.filePath(name + "ppt");
+      test::WriteBytes(decks.last(),
+                       SimpleDeck({{TextShape({TextHeader(), Bytes(text.c_str())})}}));
+    } else {
+      // Slides enough that the readings overlap.
+      std::vector<std::string> slides(40, test::TextBox({Letters(200, i)}));
+      slides[0] = test::TextBox({text});
+      decks << test::WriteDeck(dir, name + "pptx", test::Pptx(slides));
+    }
+  }
+  for (const QString format : {"csv", "jsonl"}) {
+    const Result alone = test::RunImportCommand(QStringList{"--format", format, "-j", "1"} + decks);
+    ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
+    ASSERT_TRUE(alone.out.contains("deck 39"));
+    // With 6, beside standard input, output and error, about two decks fit
+    // at once.
+    for (const rlim_t limit : {12, 6}) {
+      SCOPED_TRACE(format.toStdString() + " with " + std::to_string(limit) + " files");
+      const Result crowded =
+          Import(QStringList{"--format", format, "-j", "16"} + decks, RLIMIT_NOFILE, limit);
+      EXPECT_EQ(crowded.status, 0);
+      EXPECT_EQ(crowded.err, QString());
+      EXPECT_EQ(crowded.out, alone.out);
+    }
+  }
+  const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+  const Result workbook = Import(QStringList{"-j", "16", "-o", out} + decks, RLIMIT_NOFILE, 12);
+  EXPECT_EQ(workbook.status, 0) << workbook.err.toStdString();
+  const auto rows = test::ReadXlsx(out).sheets[0].grid();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](const QStringList& row) { return row[0].startsWith("deck "); }),
+            40);
 }
 
 }  // namespace
