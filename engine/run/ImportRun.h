@@ -41,8 +41,8 @@ class ImportHost {
   // shapes: nothing for the window.
   virtual Include include() { return {}; }
   // The reading of the file at `path` left out what `leftOut` lists of the
-  // included kinds (its text was taken all the same). The window includes
-  // nothing, so only the command-line driver tells of it.
+  // included kinds (its text was taken all the same). The command-line
+  // driver tells of it on its error output; the window passes over it.
   virtual void leftOut(const QString& /*path*/, const std::vector<LeftOut>& /*leftOut*/) {}
 
   // Progress: the run comes to file `position` of the `count` in the list
