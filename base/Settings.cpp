@@ -5,10 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <QByteArrayView>
 #include <QDataStream>
 #include <QDate>
@@ -76,31 +72,6 @@ constexpr LineSpecialTable kLineSpecial;
 // The first byte at or after `i` that can end a line or change how it is
 // read, or `size`.
 qsizetype NextSpecial(const char* data, qsizetype i, qsizetype size) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions for it.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i semicolon = _mm_set1_epi8(';');
-  const __m128i equals = _mm_set1_epi8('=');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (size - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, semicolon))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, backslash)));
-    if (const int mask = _mm_movemask_epi8(hits)) return i + __builtin_ctz(mask);
-    i += 16;
-  }
-#endif
-  while (size - i >= 4) {
-    if (kLineSpecial.special[static_cast<unsigned char>(data[i])]) return i;
-    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 1])]) return i + 1;
-    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 2])]) return i + 2;
-    if (kLineSpecial.special[static_cast<unsigned char>(data[i + 3])]) return i + 3;
-    i += 4;
-  }
   while (i < size && !kLineSpecial.special[static_cast<unsigned char>(data[i])]) ++i;
   return i;
 }
